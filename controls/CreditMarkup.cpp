@@ -1,0 +1,3 @@
+#include "CreditMarkup.h"
+
+// Implemented by the credits work.

@@ -1,0 +1,6 @@
+#include "Credits.h"
+
+TScrollingCredits::TScrollingCredits(QWidget *parent)
+    : QWidget(parent)
+{
+}

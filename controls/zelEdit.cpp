@@ -1,0 +1,6 @@
+#include "zelEdit.h"
+
+TzelEdit::TzelEdit(QWidget *parent)
+    : QLineEdit(parent)
+{
+}

@@ -1,0 +1,3 @@
+#include "FieldRules.h"
+
+// Implemented by the field-rules work.

@@ -1,0 +1,63 @@
+#pragma once
+
+// The rules of the two converter fields, on texts alone: the keystroke filter,
+// the live conversion (minus key, then conversion into the partner) and the
+// exit normalisation, with the two conversion functions they use.
+
+#include "SysUtils.h"
+
+// Single precision, every step in extended precision in this order, the result
+// rounded once to single: (x * 9) / 5 + 32 and ((x - 32) * 5) / 9. Raise
+// EOverflow when the rounded result exceeds the single range.
+float CelsiusToFahrenheit(float x);
+float FahrenheitToCelsius(float x);
+
+// Rounds to the nearest single (ties to even); raises EOverflow when the
+// magnitude rounds beyond the largest single. Tiny values become zero or
+// subnormal silently.
+float RoundToSingle(long double x);
+
+// A field as the rules see it: its current text, read and written whole.
+// Writing must not run any rule.
+class TFieldText
+{
+public:
+    virtual ~TFieldText() = default;
+    virtual UnicodeString GetText() const = 0;
+    virtual void SetText(const UnicodeString &Text) = 0;
+};
+
+enum class TScale { Celsius, Fahrenheit };
+
+// The keystroke filter for the character Key about to be typed into a field
+// whose whole text is Text: digits, '-' and Backspace pass; ',' and '.' become
+// the decimal separator unless Text holds it already; anything else gives
+// u'\0' (refused).
+char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t DecimalSeparator);
+
+// The two fields and their rules. Each field remembers the text it was left
+// with by the last rule that wrote it (or by the window's set-up); a key
+// release that finds that text unchanged converts nothing, so Tab, Shift and
+// arrows never overwrite what the user typed with a rounded round trip.
+class TConverterRules
+{
+public:
+    TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit);
+
+    // Takes both fields' present texts as settled (the window's set-up).
+    void Settle();
+
+    // Keystroke filter (the field's text is only read).
+    void KeyPress(TScale Field, char16_t &Key) const;
+    // Live conversion on a key release in Field.
+    void KeyUp(TScale Field);
+    // Exit normalisation when Field loses the focus.
+    void Exit(TScale Field);
+
+private:
+    TFieldText &FieldOf(TScale Field) const;
+    void Write(TScale Field, const UnicodeString &Text);
+
+    TFieldText *FFields[2];
+    UnicodeString FSettled[2];
+};

@@ -1,0 +1,3 @@
+#include "Colors.h"
+
+// Implemented by the integer-texts work.

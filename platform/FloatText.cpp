@@ -1,0 +1,3 @@
+#include "FloatText.h"
+
+// Implemented by the number-forms work.

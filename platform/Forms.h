@@ -1,0 +1,88 @@
+#pragma once
+
+// The application object: start-up, the main window, the message loop and the
+// error box that every exception escaping an event handler ends up in.
+
+#include "Classes.h"
+#include "SysUtils.h"
+
+#include <QObject>
+#include <QString>
+
+#include <exception>
+#include <functional>
+
+class QWidget;
+
+class TApplication : public QObject
+{
+    Q_OBJECT
+
+public:
+    // Shows one error: its plain text and the caption. The default box is a
+    // modal message box with the stop icon and one OK button, posted to run
+    // after the current event; tests install a recorder instead.
+    using TErrorBox = std::function<void(const QString &Text, const QString &Caption)>;
+
+    // Needs a running QApplication; becomes the global `Application`.
+    TApplication();
+    ~TApplication() override;
+
+    // Reads the format settings from the user's locale and starts listening
+    // for changes of the regional settings.
+    void Initialize();
+
+    // Creates a window of class T with no parent and stores it in Reference;
+    // the first window so created is the main window.
+    template<class T>
+    void CreateForm(T *&Reference)
+    {
+        Reference = new T(nullptr);
+        AddForm(Reference);
+    }
+
+    // Shows the main window and runs the message loop until it is closed;
+    // then destroys the forms created with CreateForm.
+    int Run();
+
+    QWidget *MainForm() const { return FMainForm; }
+
+    // The program file's name by the title rule ("calorimo" -> "Calorimo").
+    QString Title() const;
+
+    // The default handling of an exception that escaped an event handler.
+    void HandleException(std::exception_ptr E);
+    void ShowException(const Exception &E);
+
+    void SetErrorBox(TErrorBox Box);
+
+    // Re-reads the format settings from the locale (Qt's default locale, which
+    // is the system's unless the program sets another). Fields keep their text.
+    void UpdateFormatSettings();
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override;
+
+private:
+    void AddForm(QWidget *Form);
+
+    QWidget *FMainForm = nullptr;
+    QList<QWidget *> FForms;
+    TErrorBox FErrorBox;
+};
+
+extern TApplication *Application;
+
+// Runs an event handler's body at the boundary to Qt: an exception that
+// escapes it ends the handler and goes to Application->HandleException, so
+// that no exception ever unwinds through Qt code.
+template<class F>
+void GuardedEvent(F &&Handler) noexcept
+{
+    try {
+        Handler();
+    } catch (...) {
+        if (Application)
+            Application->HandleException(std::current_exception());
+    }
+}

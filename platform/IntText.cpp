@@ -1,0 +1,3 @@
+#include "IntText.h"
+
+// Implemented by the integer-texts work.
