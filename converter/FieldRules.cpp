@@ -1,3 +1,179 @@
 #include "FieldRules.h"
 
-// Implemented by the field-rules work.
+#include "FloatText.h"
+#include "FormatSettings.h"
+
+#include <cmath>
+#include <cstddef>
+
+namespace {
+
+constexpr char16_t Backspace = u'\b';
+
+// The minus key keeps this many characters of the long form of the negated
+// value: the field shows as many digits as fit, truncated rather than rounded.
+constexpr std::size_t NegatedLength = 8;
+
+std::size_t IndexOf(TScale Field) { return static_cast<std::size_t>(Field); }
+
+TScale PartnerOf(TScale Field)
+{
+    return Field == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
+}
+
+UnicodeString ShortForm(long double Value) { return FloatToStrF(Value, ffGeneral, 5, 2); }
+
+// The '-' that a minus key left in the text: the first one after the leading
+// sign that is not the sign of an exponent. A short form such as 5.5556E-06
+// carries its own '-'; taking that one would negate the value and scale it by
+// 10^12 on a mere arrow key.
+std::size_t TypedMinus(const UnicodeString &Text)
+{
+    for (std::size_t i = 1; i < Text.size(); ++i) {
+        if (Text[i] == u'-' && Text[i - 1] != u'E' && Text[i - 1] != u'e')
+            return i;
+    }
+    return UnicodeString::npos;
+}
+
+// What the minus key writes for the negated value. The cut of the long form
+// only ever truncates fraction digits (and perhaps the separator before
+// them); where it would cut off an exponent (-9.99999 for -1E-05) or integer
+// digits (-1234567 for -123456792) the value would change by orders of
+// magnitude, so the short form is written instead.
+UnicodeString NegatedText(float Negated)
+{
+    const UnicodeString Long = FloatToStr(Negated);
+    if (Long.size() <= NegatedLength)
+        return Long;
+    const std::size_t Separator = Long.find(FormatSettings.DecimalSeparator);
+    const bool CutsFractionOnly = Long.find(u'E') == UnicodeString::npos
+                                  && Separator != UnicodeString::npos
+                                  && Separator <= NegatedLength;
+    return CutsFractionOnly ? Long.substr(0, NegatedLength) : ShortForm(Negated);
+}
+
+} // namespace
+
+float RoundToSingle(long double x)
+{
+    const float Rounded = static_cast<float>(x);
+    // Only the magnitude can make the result infinite: the number parse never
+    // yields an infinity, so an infinite single means the range was exceeded.
+    if (std::isinf(Rounded))
+        throw EOverflow();
+    return Rounded;
+}
+
+// The steps are kept apart and in this order on purpose: the results must
+// match the converter's published figures to the last bit, and x * 9 can
+// exceed the single range even where the final result does not.
+float CelsiusToFahrenheit(float x)
+{
+    long double t = x;
+    t = t * 9;
+    t = t / 5;
+    t = t + 32;
+    return RoundToSingle(t);
+}
+
+float FahrenheitToCelsius(float x)
+{
+    long double t = x;
+    t = t - 32;
+    t = t * 5;
+    t = t / 9;
+    return RoundToSingle(t);
+}
+
+char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t DecimalSeparator)
+{
+    if ((Key >= u'0' && Key <= u'9') || Key == u'-' || Key == Backspace)
+        return Key;
+    // Both marks give the locale's separator, so either key works whatever the
+    // locale; the whole text is checked, selection or not, so a second one can
+    // never get in.
+    if (Key == u',' || Key == u'.')
+        return Text.find(DecimalSeparator) == UnicodeString::npos ? DecimalSeparator : u'\0';
+    return u'\0';
+}
+
+TConverterRules::TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit)
+    : FFields{&Celsius, &Fahrenheit}
+{
+}
+
+void TConverterRules::Settle()
+{
+    Settle(TScale::Celsius);
+    Settle(TScale::Fahrenheit);
+}
+
+void TConverterRules::Settle(TScale Field)
+{
+    FSettled[IndexOf(Field)] = FieldOf(Field).GetText();
+}
+
+TFieldText &TConverterRules::FieldOf(TScale Field) const
+{
+    return *FFields[IndexOf(Field)];
+}
+
+// Every text a rule writes is settled as the field holds it afterwards, which
+// may differ from what was written if the field shortens it.
+void TConverterRules::Write(TScale Field, const UnicodeString &Text)
+{
+    FieldOf(Field).SetText(Text);
+    Settle(Field);
+}
+
+void TConverterRules::KeyPress(TScale Field, char16_t &Key) const
+{
+    Key = FilterKeystroke(FieldOf(Field).GetText(), Key, FormatSettings.DecimalSeparator);
+}
+
+// A key release converts only a text that nobody has converted or written
+// yet. When the minus key's rewrite cannot be read (5-- leaves 5-), that text
+// was written by a rule and so is settled: the error has been shown once, and
+// Shift or an arrow key does not show it again; the next edit, or leaving the
+// field, reads it anew.
+void TConverterRules::KeyUp(TScale Field)
+{
+    const TFieldText &Own = FieldOf(Field);
+    const auto &Settled = FSettled[IndexOf(Field)];
+    if (Settled && Own.GetText() == *Settled)
+        return;
+
+    // The minus key flips the sign of the whole value, wherever it was typed
+    // after the first character; a '-' in front is the value's own sign.
+    UnicodeString Text = Own.GetText();
+    const std::size_t Minus = TypedMinus(Text);
+    if (Minus != UnicodeString::npos) {
+        Text.erase(Minus, 1);
+        Write(Field, Text);
+        if (Own.GetText() == u"-")
+            Write(Field, u"0");
+        const float Negated = RoundToSingle(StrToFloat(Own.GetText()) * -1);
+        Write(Field, NegatedText(Negated));
+    }
+
+    // A field being cleared, or just given its sign, reads as zero so that the
+    // partner follows while the user is still typing.
+    const UnicodeString Source = Own.GetText();
+    const float Value = Source.empty() || Source == u"-" ? 0.0f : RoundToSingle(StrToFloat(Source));
+    const float Converted =
+        Field == TScale::Celsius ? CelsiusToFahrenheit(Value) : FahrenheitToCelsius(Value);
+    Write(PartnerOf(Field), ShortForm(Converted));
+    Settle(Field);
+}
+
+// Leaving a field tidies it in the short form from the value as read, never
+// rounded to single, so even a value beyond the single range is written.
+void TConverterRules::Exit(TScale Field)
+{
+    const UnicodeString Text = FieldOf(Field).GetText();
+    if (Text == u"-" || Text.empty()
+        || (Text.size() == 1 && Text.front() == FormatSettings.DecimalSeparator))
+        Write(Field, u"0");
+    Write(Field, ShortForm(StrToFloat(FieldOf(Field).GetText())));
+}

@@ -6,6 +6,8 @@
 
 #include "SysUtils.h"
 
+#include <optional>
+
 // Single precision, every step in extended precision in this order, the result
 // rounded once to single: (x * 9) / 5 + 32 and ((x - 32) * 5) / 9. Raise
 // EOverflow when the rounded result exceeds the single range.
@@ -39,6 +41,7 @@ char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t Decim
 // with by the last rule that wrote it (or by the window's set-up); a key
 // release that finds that text unchanged converts nothing, so Tab, Shift and
 // arrows never overwrite what the user typed with a rounded round trip.
+// Errors are raised as exceptions and leave whatever a rule already wrote.
 class TConverterRules
 {
 public:
@@ -57,7 +60,10 @@ public:
 private:
     TFieldText &FieldOf(TScale Field) const;
     void Write(TScale Field, const UnicodeString &Text);
+    void Settle(TScale Field);
 
     TFieldText *FFields[2];
-    UnicodeString FSettled[2];
+    // Empty until the window's set-up or a rule first writes the field, so an
+    // empty field is not taken as settled before anyone has looked at it.
+    std::optional<UnicodeString> FSettled[2];
 };
