@@ -2,13 +2,172 @@
 
 #include "ui_Unit1.h"
 
+#include "FieldRules.h"
+#include "Forms.h"
+#include "UAbout.h"
+#include "zelEdit.h"
+
+#include <QFont>
+#include <QFrame>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+
 TForm1 *Form1 = nullptr;
+
+namespace {
+
+// One number field as the field rules see it. Writing through TzelEdit's
+// SetText runs no handler, so a rule never runs inside another.
+class TEditText final : public TFieldText
+{
+public:
+    explicit TEditText(TzelEdit &Edit)
+        : FEdit(Edit)
+    {
+    }
+
+    UnicodeString GetText() const override { return FEdit.Text(); }
+    void SetText(const UnicodeString &Text) override { FEdit.SetText(Text); }
+
+private:
+    TzelEdit &FEdit;
+};
+
+// A layout font: the face and a negative height, the character height in
+// pixels. The layout was made for pixels, and a point size would grow with the
+// screen's DPI setting twice over. Where the face is missing the font matcher
+// substitutes the system's sans-serif face.
+QFont LayoutFont(const QString &Face, int Height)
+{
+    Q_ASSERT(Height < 0);
+    QFont Font(Face);
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(-Height);
+    return Font;
+}
+
+// A caption sized to its text and centred over its field. Measured here, not
+// stored in the layout, because the substitute face is seldom as wide as the
+// face the layout was made with.
+void CentreOver(QLabel *Label, const QWidget *Field)
+{
+    const QSize Size = Label->sizeHint();
+    const int Left = Field->x() + (Field->width() - Size.width() + 1) / 2;
+    Label->setGeometry(Left, Label->y(), Size.width(), Size.height());
+}
+
+} // namespace
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
     ui->setupUi(this);
+
+    Panel1 = ui->Panel1;
+    Label1 = ui->Label1;
+    Panel2 = ui->Panel2;
+    Label2 = ui->Label2;
+    Button1 = ui->Button1;
+    Edit1 = ui->Edit1;
+    Edit2 = ui->Edit2;
+
+    setFont(LayoutFont(QStringLiteral("Tahoma"), -11));
+    const QFont FieldFont = LayoutFont(QStringLiteral("Tahoma"), -16);
+    for (QWidget *Control : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Label2),
+                             static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2)})
+        Control->setFont(FieldFont);
+    CentreOver(Label1, Edit1);
+    CentreOver(Label2, Edit2);
+
+    // A fixed frame: system menu, minimise and close, never maximise.
+    setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
+                   | Qt::WindowCloseButtonHint);
+    if (const QScreen *Screen = screen())
+        move(Screen->availableGeometry().center() - rect().center());
+
+    FCelsiusText = std::make_unique<TEditText>(*Edit1);
+    FFahrenheitText = std::make_unique<TEditText>(*Edit2);
+    FRules = std::make_unique<TConverterRules>(*FCelsiusText, *FFahrenheitText);
+    // "0" and "32" from the layout agree already; a key that changes nothing
+    // (Tab, Shift, an arrow) must not rewrite them.
+    FRules->Settle();
+
+    BindEvents();
 }
 
-TForm1::~TForm1() = default;
+TForm1::~TForm1()
+{
+    // Hiding a window while it is destroyed can move the focus out of a field;
+    // no rule may run once the rules are gone.
+    UnbindEvents();
+}
+
+void TForm1::BindEvents()
+{
+    Edit1->OnKeyPress = [this](QObject *Sender, char16_t &Key) {
+        GuardedEvent([&] { Edit1KeyPress(Sender, Key); });
+    };
+    Edit2->OnKeyPress = [this](QObject *Sender, char16_t &Key) {
+        GuardedEvent([&] { Edit2KeyPress(Sender, Key); });
+    };
+    Edit1->OnKeyUp = [this](QObject *Sender, int &Key, TShiftState Shift) {
+        GuardedEvent([&] { Edit1KeyUp(Sender, Key, Shift); });
+    };
+    Edit2->OnKeyUp = [this](QObject *Sender, int &Key, TShiftState Shift) {
+        GuardedEvent([&] { Edit2KeyUp(Sender, Key, Shift); });
+    };
+    Edit1->OnExit = [this](QObject *Sender) { GuardedEvent([&] { Edit1Exit(Sender); }); };
+    Edit2->OnExit = [this](QObject *Sender) { GuardedEvent([&] { Edit2Exit(Sender); }); };
+    connect(Button1, &QPushButton::clicked, this,
+            [this] { GuardedEvent([this] { Button1Click(Button1); }); });
+}
+
+void TForm1::UnbindEvents()
+{
+    for (TzelEdit *Edit : {Edit1, Edit2}) {
+        Edit->OnKeyPress = nullptr;
+        Edit->OnKeyUp = nullptr;
+        Edit->OnExit = nullptr;
+    }
+    Button1->disconnect(this);
+}
+
+void TForm1::Edit1KeyPress(QObject *, char16_t &Key)
+{
+    FRules->KeyPress(TScale::Celsius, Key);
+}
+
+void TForm1::Edit2KeyPress(QObject *, char16_t &Key)
+{
+    FRules->KeyPress(TScale::Fahrenheit, Key);
+}
+
+void TForm1::Edit1KeyUp(QObject *, int &, TShiftState)
+{
+    FRules->KeyUp(TScale::Celsius);
+}
+
+void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
+{
+    FRules->KeyUp(TScale::Fahrenheit);
+}
+
+void TForm1::Button1Click(QObject *)
+{
+    // Made for one showing, with no owner, and freed however the showing ends.
+    const auto FormAbout = std::make_unique<TFormAbout>(nullptr);
+    FormAbout->exec();
+}
+
+void TForm1::Edit1Exit(QObject *)
+{
+    FRules->Exit(TScale::Celsius);
+}
+
+void TForm1::Edit2Exit(QObject *)
+{
+    FRules->Exit(TScale::Fahrenheit);
+}
