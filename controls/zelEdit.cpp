@@ -1,6 +1,375 @@
 #include "zelEdit.h"
 
+#include "Forms.h"
+#include "QtColors.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QPalette>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace {
+
+// The edit window styles that carry the alignment, indexed by TAlignment.
+// Right is 2 and centre 1: the values do not follow the enumeration.
+constexpr std::uint32_t ES_LEFT = 0;
+constexpr std::uint32_t ES_CENTER = 1;
+constexpr std::uint32_t ES_RIGHT = 2;
+constexpr std::uint32_t AlignmentStyles[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
+
+Qt::Alignment AlignmentOfStyle(std::uint32_t style)
+{
+    if (style & ES_CENTER)
+        return Qt::AlignHCenter;
+    if (style & ES_RIGHT)
+        return Qt::AlignRight;
+    return Qt::AlignLeft;
+}
+
+// focusNextPrevChild is protected; the using-declaration makes it nameable
+// here, and the pointer still calls the owner's own override.
+struct TFocusNavigation : QWidget
+{
+    using QWidget::focusNextPrevChild;
+};
+
+double RelativeLuminance(const QColor &color)
+{
+    const auto linear = [](float channel) {
+        return channel <= 0.04045f ? channel / 12.92 : std::pow((channel + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(color.redF()) + 0.7152 * linear(color.greenF())
+           + 0.0722 * linear(color.blueF());
+}
+
+double Contrast(const QColor &a, const QColor &b)
+{
+    const double la = RelativeLuminance(a);
+    const double lb = RelativeLuminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The theme's text colour when it reads well on the background, else black or
+// white, whichever reads better: a dark theme's white text would vanish on a
+// sky-blue field.
+QColor ReadableTextOn(const QColor &background, const QColor &themeText)
+{
+    if (Contrast(background, themeText) >= 4.5)
+        return themeText;
+    const QColor black(Qt::black);
+    const QColor white(Qt::white);
+    return Contrast(background, black) >= Contrast(background, white) ? black : white;
+}
+
+// The resolve bits of the roles that Color owns.
+QPalette::ResolveMask ColorRoles()
+{
+    QPalette probe;
+    probe.setResolveMask(0);
+    probe.setColor(QPalette::Base, Qt::white);
+    probe.setColor(QPalette::Active, QPalette::Text, Qt::black);
+    probe.setColor(QPalette::Inactive, QPalette::Text, Qt::black);
+    return probe.resolveMask();
+}
+
+bool IsEditCommand(const QKeyEvent *event)
+{
+    static constexpr QKeySequence::StandardKey commands[] = {
+        QKeySequence::Copy, QKeySequence::Cut,  QKeySequence::Paste,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
+    };
+    return std::any_of(std::begin(commands), std::end(commands),
+                       [event](QKeySequence::StandardKey command) { return event->matches(command); });
+}
+
+// The characters a key press types, as the keyboard would deliver them. Qt
+// does not always put the control characters into text(), so Backspace,
+// Enter, Escape and Ctrl+letter are derived from the key.
+QString TypedText(const QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Backspace: return QString(QChar(u'\b'));
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QString(QChar(u'\r'));
+    case Qt::Key_Escape: return QString(QChar(u'\x1b'));
+    case Qt::Key_Delete:
+    case Qt::Key_Tab:
+    case Qt::Key_Backtab: return {};
+    default: break;
+    }
+    const Qt::KeyboardModifiers chord
+        = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    if (chord == Qt::ControlModifier) {
+        if (event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z)
+            return QString(QChar(char16_t(event->key() - Qt::Key_A + 1)));
+        // Ctrl with anything else is a shortcut, not typing.
+        return {};
+    }
+    QString text = event->text();
+    text.remove(QChar(u'\x7f'));
+    return text;
+}
+
+// A key event that types `text` the way the keyboard would.
+QKeyEvent TypingEvent(const QString &text)
+{
+    if (text.size() == 1) {
+        switch (text.front().unicode()) {
+        case u'\b': return QKeyEvent(QEvent::KeyPress, Qt::Key_Backspace, Qt::NoModifier, text);
+        case u'\r': return QKeyEvent(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, text);
+        case u'\x1b': return QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, text);
+        default:
+            if (text.front().unicode() >= 1 && text.front().unicode() <= 26)
+                return QKeyEvent(QEvent::KeyPress, Qt::Key_A + text.front().unicode() - 1,
+                                 Qt::ControlModifier, text);
+        }
+    }
+    return QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, text);
+}
+
+} // namespace
+
 TzelEdit::TzelEdit(QWidget *parent)
     : QLineEdit(parent)
+    , FColor(clWindow)
+    , FOwner(parent ? parent->window() : nullptr)
 {
+    FColorOnEnter = FColor;
+    QLineEdit::setMaxLength(FMaxLength);
+}
+
+void TzelEdit::SetAlignment(TAlignment Value)
+{
+    if (Value == FAlignment || Value > taCenter)
+        return;
+    FAlignment = Value;
+    ApplyAlignment();
+}
+
+void TzelEdit::ApplyAlignment()
+{
+    QLineEdit::setAlignment(AlignmentOfStyle(AlignmentStyles[FAlignment]) | Qt::AlignVCenter);
+}
+
+void TzelEdit::SetColor(TColor Value)
+{
+    if (Value == FColor)
+        return;
+    FColor = Value;
+    ApplyColors();
+}
+
+void TzelEdit::ApplyColors()
+{
+    // Resolve against the palette the field would have without its own
+    // colour, or a second resolve would read back the colour set last time.
+    QPalette natural = QApplication::palette(this);
+    if (!isWindow())
+        if (const QWidget *container = parentWidget())
+            natural = container->palette().resolve(natural);
+
+    static const QPalette::ResolveMask roles = ColorRoles();
+    QPalette next = palette();
+    if (FColor == clWindow) {
+        // The theme's own pair: leave both roles to the palette so that they
+        // follow it without help.
+        if ((next.resolveMask() & roles) == 0)
+            return;
+        next.setResolveMask(next.resolveMask() & ~roles);
+    } else {
+        const QColor background = ResolveColor(FColor, natural);
+        const QColor text = ReadableTextOn(background, natural.color(QPalette::Active, QPalette::Text));
+        if ((next.resolveMask() & roles) == roles && next.color(QPalette::Base) == background
+            && next.color(QPalette::Active, QPalette::Text) == text)
+            return;
+        next.setColor(QPalette::Base, background);
+        next.setColor(QPalette::Active, QPalette::Text, text);
+        next.setColor(QPalette::Inactive, QPalette::Text, text);
+    }
+    FApplyingColors = true;
+    setPalette(next);
+    FApplyingColors = false;
+}
+
+UnicodeString TzelEdit::Text() const
+{
+    return ToUnicodeString(text());
+}
+
+void TzelEdit::SetText(const UnicodeString &Value)
+{
+    const QString value = ToQString(Value);
+    // QLineEdit cuts every text to its limit; lift the limit first so that a
+    // written number is never shortened into another number.
+    const int needed = std::max(FMaxLength, int(value.size()));
+    if (QLineEdit::maxLength() < needed)
+        QLineEdit::setMaxLength(needed);
+    setText(value);
+    FitMaxLength();
+}
+
+void TzelEdit::setMaxLength(int Value)
+{
+    FMaxLength = std::max(Value, 0);
+    FitMaxLength();
+}
+
+void TzelEdit::FitMaxLength()
+{
+    // The base's limit is the typing limit, raised to the text's length while
+    // a longer text is shown, so that the text is never cut.
+    const int limit = std::max(FMaxLength, int(text().size()));
+    if (QLineEdit::maxLength() == limit)
+        return;
+    const int cursor = cursorPosition();
+    const int start = selectionStart();
+    const int length = int(selectedText().size());
+    QLineEdit::setMaxLength(limit);
+    if (length > 0 && cursor == start)
+        setSelection(start + length, -length);
+    else if (length > 0)
+        setSelection(start, length);
+    else
+        setCursorPosition(cursor);
+}
+
+void TzelEdit::DoEnter()
+{
+    FOldBackColor = FColor;
+    SetColor(FColorOnEnter);
+    if (OnEnter)
+        GuardedEvent([this] { OnEnter(this); });
+}
+
+void TzelEdit::DoExit()
+{
+    SetColor(FOldBackColor);
+    if (OnExit)
+        GuardedEvent([this] { OnExit(this); });
+}
+
+void TzelEdit::KeyPress(char16_t &Key)
+{
+    if (OnKeyPress) {
+        GuardedEvent([this, &Key] {
+            try {
+                OnKeyPress(this, Key);
+            } catch (...) {
+                // The failed handler ends the key's handling: nothing is typed.
+                Key = u'\0';
+                throw;
+            }
+        });
+    }
+    if (!FTabOnEnter || !qobject_cast<QWidget *>(FOwner) || Key != u'\r')
+        return;
+    PostFocusMove(FShiftDown);
+}
+
+void TzelEdit::KeyUp(int &Key, TShiftState Shift)
+{
+    if (OnKeyUp)
+        GuardedEvent([this, &Key, Shift] { OnKeyUp(this, Key, Shift); });
+}
+
+void TzelEdit::PostFocusMove(bool Backward)
+{
+    QWidget *owner = qobject_cast<QWidget *>(FOwner);
+    bool (QWidget::*move)(bool) = &TFocusNavigation::focusNextPrevChild;
+    // Queued with the owner as context: the current key is handled to the end
+    // first, and a request to an owner that is gone is dropped.
+    QMetaObject::invokeMethod(
+        owner, [owner, move, Backward] { (owner->*move)(!Backward); }, Qt::QueuedConnection);
+}
+
+void TzelEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    // Coming back from another window or a popup menu is no new focus gain.
+    if (FEntered)
+        return;
+    FEntered = true;
+    // QLineEdit selects only on Tab; the first field of a window that opens
+    // is entered too, and only a click keeps its caret where it landed.
+    if (event->reason() != Qt::MouseFocusReason)
+        selectAll();
+    DoEnter();
+}
+
+void TzelEdit::focusOutEvent(QFocusEvent *event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (!FEntered || event->reason() == Qt::ActiveWindowFocusReason
+        || event->reason() == Qt::PopupFocusReason)
+        return;
+    FEntered = false;
+    DoExit();
+}
+
+void TzelEdit::keyPressEvent(QKeyEvent *event)
+{
+    FitMaxLength();
+    if (IsEditCommand(event)) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    const QString typed = TypedText(event);
+    if (typed.isEmpty()) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+
+    FShiftDown = event->modifiers().testFlag(Qt::ShiftModifier);
+    QString kept;
+    for (const QChar c : typed) {
+        char16_t key = c.unicode();
+        KeyPress(key);
+        if (key != u'\0')
+            kept += QChar(key);
+    }
+    event->accept();
+    if (kept.isEmpty())
+        return;
+    if (kept == typed) {
+        QLineEdit::keyPressEvent(event);
+        return;
+    }
+    // Replay what the handlers made of the key: runs of ordinary characters
+    // as one insertion, each control character as the key that types it.
+    qsizetype i = 0;
+    while (i < kept.size()) {
+        qsizetype end = i + 1;
+        if (kept[i].unicode() >= 0x20)
+            while (end < kept.size() && kept[end].unicode() >= 0x20)
+                ++end;
+        QKeyEvent replay = TypingEvent(kept.mid(i, end - i));
+        QLineEdit::keyPressEvent(&replay);
+        event->setAccepted(replay.isAccepted());
+        i = end;
+    }
+}
+
+void TzelEdit::keyReleaseEvent(QKeyEvent *event)
+{
+    // Auto-repeat sends a release before each repeated press; the key is
+    // still down, so only the real release counts.
+    if (!event->isAutoRepeat()) {
+        int key = event->key();
+        KeyUp(key, event->modifiers());
+    }
+    QLineEdit::keyReleaseEvent(event);
+}
+
+void TzelEdit::changeEvent(QEvent *event)
+{
+    if ((event->type() == QEvent::PaletteChange
+         || event->type() == QEvent::ApplicationPaletteChange)
+        && !FApplyingColors)
+        ApplyColors();
+    QLineEdit::changeEvent(event);
 }

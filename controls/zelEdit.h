@@ -9,16 +9,27 @@
 
 #include <QLineEdit>
 
-// The alignment of a field's text; the ordinals are stored in layouts.
-enum TAlignment : unsigned char { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
-
 class TzelEdit : public QLineEdit
 {
     Q_OBJECT
-    Q_PROPERTY(int Alignment READ Alignment WRITE SetAlignment)
+
+public:
+    // The alignment of a field's text; the ordinals are stored in layouts.
+    enum TAlignment : unsigned char { taLeftJustify = 0, taRightJustify = 1, taCenter = 2 };
+    Q_ENUM(TAlignment)
+
+private:
+    // A layout sets these as <property name="Alignment"><enum>taRightJustify</enum>,
+    // <property name="ColorOnEnter"><enum>::clSkyBlue</enum> (or a <number>) and
+    // <property name="TabOnEnter"><bool>false</bool>; uic then calls the
+    // lower-case setters below. With stdset="0" it goes through these properties.
+    Q_PROPERTY(TAlignment Alignment READ Alignment WRITE SetAlignment)
     Q_PROPERTY(int ColorOnEnter READ ColorOnEnter WRITE SetColorOnEnter)
     Q_PROPERTY(bool TabOnEnter READ TabOnEnter WRITE SetTabOnEnter)
     Q_PROPERTY(int Color READ Color WRITE SetColor)
+    // Replaces the base edit's property: the limit applies to what the user
+    // types, never to SetText, so a result longer than the limit is shown whole.
+    Q_PROPERTY(int maxLength READ maxLength WRITE setMaxLength)
 
 public:
     // The owner is the window the field belongs to: the parent's window at
@@ -26,12 +37,20 @@ public:
     // focus within the owner.
     explicit TzelEdit(QWidget *parent = nullptr);
 
-    int Alignment() const { return FAlignment; }
-    void SetAlignment(int Value);
+    TAlignment Alignment() const { return FAlignment; }
+    // Same value: nothing happens. Another: the text realigns at once.
+    void SetAlignment(TAlignment Value);
     TColor ColorOnEnter() const { return FColorOnEnter; }
+    // Only stored; shown at the next focus gain.
     void SetColorOnEnter(TColor Value) { FColorOnEnter = Value; }
     bool TabOnEnter() const { return FTabOnEnter; }
     void SetTabOnEnter(bool Value) { FTabOnEnter = Value; }
+
+    // The names uic writes for the properties above. setAlignment hides the
+    // base edit's own alignment, which stays at its default.
+    void setAlignment(TAlignment Value) { SetAlignment(Value); }
+    void setColorOnEnter(TColor Value) { SetColorOnEnter(Value); }
+    void setTabOnEnter(bool Value) { SetTabOnEnter(Value); }
 
     // The background colour (clWindow at construction); system colours follow
     // the palette. Writing the colour it has does nothing.
@@ -41,9 +60,14 @@ public:
     QObject *Owner() const { return FOwner; }
     void SetOwner(QObject *Value) { FOwner = Value; }
 
-    // Text as the field rules read and write it; writing runs no handler.
+    // Text as the field rules read and write it; writing runs no handler and
+    // is not cut to maxLength.
     UnicodeString Text() const;
     void SetText(const UnicodeString &Value);
+
+    // The most characters the user can type or paste in (32767 by default).
+    int maxLength() const { return FMaxLength; }
+    void setMaxLength(int Value);
 
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
@@ -53,7 +77,10 @@ public:
 protected:
     virtual void DoEnter();
     virtual void DoExit();
+    // Every typed character passes here before the edit sees it; a Key of
+    // u'\0' afterwards drops it.
     virtual void KeyPress(char16_t &Key);
+    virtual void KeyUp(int &Key, TShiftState Shift);
 
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -62,10 +89,25 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    void ApplyColors();
+    void ApplyAlignment();
+    void FitMaxLength();
+    void PostFocusMove(bool Backward);
+
     TColor FOldBackColor = 0;
     TColor FColorOnEnter = 0;
-    int FAlignment = taLeftJustify;
+    TAlignment FAlignment = taLeftJustify;
     bool FTabOnEnter = false;
     TColor FColor = 0;
     QObject *FOwner = nullptr;
+    int FMaxLength = 32767;
+    // The field counts as entered from its focus gain to its focus loss; a
+    // window switch or a popup menu in between is neither.
+    bool FEntered = false;
+    bool FApplyingColors = false;
+    // Shift as of the key press being handled, for Shift+Enter.
+    bool FShiftDown = false;
 };
+
+using TAlignment = TzelEdit::TAlignment;
+using enum TzelEdit::TAlignment;
