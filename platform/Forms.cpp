@@ -3,12 +3,18 @@
 #include "FormatSettings.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QEvent>
-#include <QFileInfo>
 #include <QLocale>
 #include <QMessageBox>
-#include <QPointer>
 #include <QWidget>
+
+#ifdef Q_OS_WIN
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
+
+#include <qt_windows.h>
+#endif
 
 TApplication *Application = nullptr;
 
@@ -16,20 +22,86 @@ namespace {
 
 void ShowErrorBox(const QString &text, const QString &caption)
 {
-    // Posted, so that no modal loop ever starts inside a paint or a focus
-    // change; the box runs as soon as the current event is handled.
+    // Posted, so that the box never opens inside a paint or a focus change;
+    // it appears as soon as the current event is handled. It is modal for the
+    // whole application but runs no loop of its own, and frees itself.
     QMetaObject::invokeMethod(
         qApp,
         [text, caption] {
-            QMessageBox box(QMessageBox::Critical, caption, text, QMessageBox::Ok,
-                            QApplication::activeWindow());
-            box.setTextFormat(Qt::PlainText);
-            box.exec();
+            auto *box = new QMessageBox(QMessageBox::Critical, caption, QString(),
+                                        QMessageBox::Ok, QApplication::activeWindow());
+            // Pasted text such as <b>x</b> is shown as typed, never as markup.
+            box->setTextFormat(Qt::PlainText);
+            box->setText(text);
+            box->setAttribute(Qt::WA_DeleteOnClose);
+            box->setWindowModality(Qt::ApplicationModal);
+            box->show();
         },
         Qt::QueuedConnection);
 }
 
+// The innermost non-empty message of an exception and the ones it wraps.
+UnicodeString InnermostMessage(const std::exception &e, UnicodeString message)
+{
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const Exception &inner) {
+        return InnermostMessage(inner, inner.Message().empty() ? message : inner.Message());
+    } catch (const std::exception &inner) {
+        const UnicodeString text = Utf8ToUtf16(inner.what());
+        return InnermostMessage(inner, text.empty() ? message : text);
+    } catch (...) {
+    }
+    return message;
+}
+
 } // namespace
+
+#ifdef Q_OS_WIN
+// Qt 6 turns neither WM_SETTINGCHANGE nor "TaskbarCreated" into a locale
+// change, so the messages are watched here, whatever setting they announce.
+class TApplication::TSettingsWatcher : public QAbstractNativeEventFilter
+{
+public:
+    explicit TSettingsWatcher(TApplication *application)
+        : FApplication(application)
+        , FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated"))
+    {
+    }
+
+    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
+    {
+        if (eventType != "windows_generic_MSG")
+            return false;
+        const auto *msg = static_cast<const MSG *>(message);
+        if (msg->message == WM_SETTINGCHANGE
+            || (FTaskbarCreated != 0 && msg->message == FTaskbarCreated)) {
+            SetThreadLocale(LOCALE_USER_DEFAULT);
+            FormatSettings.DecimalSeparator = Read(LOCALE_SDECIMAL, u'.');
+            FormatSettings.ThousandSeparator = Read(LOCALE_STHOUSAND, u',');
+        }
+        return false;
+    }
+
+private:
+    // Two code units: one character and its terminator; a longer setting
+    // fails the query and gives the fallback.
+    static char16_t Read(LCTYPE item, char16_t fallback)
+    {
+        wchar_t buffer[2] = {};
+        if (GetLocaleInfoW(GetThreadLocale(), item, buffer, 2) == 0)
+            return fallback;
+        return char16_t(buffer[0]);
+    }
+
+    TApplication *FApplication;
+    UINT FTaskbarCreated;
+};
+#else
+class TApplication::TSettingsWatcher
+{
+};
+#endif
 
 TApplication::TApplication()
     : FErrorBox(ShowErrorBox)
@@ -40,7 +112,11 @@ TApplication::TApplication()
 
 TApplication::~TApplication()
 {
-    qDeleteAll(FForms);
+#ifdef Q_OS_WIN
+    if (FSettingsWatcher && qApp)
+        qApp->removeNativeEventFilter(FSettingsWatcher.get());
+#endif
+    DestroyForms();
     if (Application == this)
         Application = nullptr;
 }
@@ -48,7 +124,14 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     UpdateFormatSettings();
+    qApp->removeEventFilter(this);
     qApp->installEventFilter(this);
+#ifdef Q_OS_WIN
+    if (!FSettingsWatcher) {
+        FSettingsWatcher = std::make_unique<TSettingsWatcher>(this);
+        qApp->installNativeEventFilter(FSettingsWatcher.get());
+    }
+#endif
 }
 
 void TApplication::AddForm(QWidget *Form)
@@ -58,16 +141,30 @@ void TApplication::AddForm(QWidget *Form)
         FMainForm = Form;
 }
 
+void TApplication::DestroyForms()
+{
+    // Newest first; a form already destroyed by another (its parent, or
+    // WA_DeleteOnClose) is left alone.
+    const QList<QPointer<QWidget>> forms = FForms;
+    FForms.clear();
+    FMainForm = nullptr;
+    for (auto it = forms.crbegin(); it != forms.crend(); ++it)
+        delete it->data();
+}
+
 int TApplication::Run()
 {
     if (!FMainForm)
         return 0;
     FMainForm->show();
     const int code = QApplication::exec();
-    qDeleteAll(FForms);
-    FForms.clear();
-    FMainForm = nullptr;
+    DestroyForms();
     return code;
+}
+
+void TApplication::Terminate()
+{
+    QCoreApplication::quit();
 }
 
 QString TApplication::Title() const
@@ -75,16 +172,21 @@ QString TApplication::Title() const
     return ToQString(TitleFromFileName(QCoreApplication::applicationFilePath().toStdU16String()));
 }
 
-void TApplication::HandleException(std::exception_ptr E)
+void TApplication::HandleException(std::exception_ptr E) noexcept
 {
     try {
-        std::rethrow_exception(E);
-    } catch (const Exception &e) {
-        ShowException(e);
-    } catch (const std::exception &e) {
-        ShowException(Exception(Utf8ToUtf16(e.what())));
+        try {
+            std::rethrow_exception(E);
+        } catch (const Exception &e) {
+            ShowException(Exception(InnermostMessage(e, e.Message())));
+        } catch (const std::exception &e) {
+            ShowException(Exception(InnermostMessage(e, Utf8ToUtf16(e.what()))));
+        } catch (...) {
+            ShowException(Exception(u"Unknown exception"));
+        }
     } catch (...) {
-        ShowException(Exception(u"Unknown error"));
+        // Showing the error failed (no memory, a failing recorder): there is
+        // nothing left to report it with, and it must not reach Qt.
     }
 }
 
@@ -110,7 +212,18 @@ void TApplication::UpdateFormatSettings()
 
 bool TApplication::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == qApp && Event->type() == QEvent::LocaleChange)
+    if (Watched == qApp && Event->type() == QEvent::LocaleChange) {
         UpdateFormatSettings();
+    } else if (Event->type() == QEvent::Close && FMainForm && Watched == FMainForm) {
+        // The loop ends with the main window, not with the last window: look
+        // once the close has been handled, since the window may refuse it.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (FMainForm && !FMainForm->isVisible())
+                    Terminate();
+            },
+            Qt::QueuedConnection);
+    }
     return QObject::eventFilter(Watched, Event);
 }

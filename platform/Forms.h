@@ -6,13 +6,15 @@
 #include "Classes.h"
 #include "SysUtils.h"
 
+#include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
+#include <QWidget>
 
 #include <exception>
 #include <functional>
-
-class QWidget;
+#include <memory>
 
 class TApplication : public QObject
 {
@@ -45,15 +47,22 @@ public:
     // then destroys the forms created with CreateForm.
     int Run();
 
+    // Ends the message loop (the main window's close does this).
+    void Terminate();
+
     QWidget *MainForm() const { return FMainForm; }
 
     // The program file's name by the title rule ("calorimo" -> "Calorimo").
     QString Title() const;
 
-    // The default handling of an exception that escaped an event handler.
-    void HandleException(std::exception_ptr E);
+    // The default handling of an exception that escaped an event handler:
+    // shows it with ShowException. Never throws.
+    void HandleException(std::exception_ptr E) noexcept;
+    // The error box with ErrorBoxText of the message and the title as caption.
     void ShowException(const Exception &E);
 
+    // Tests record the boxes instead of showing them; an empty box restores
+    // the default.
     void SetErrorBox(TErrorBox Box);
 
     // Re-reads the format settings from the locale (Qt's default locale, which
@@ -65,10 +74,14 @@ protected:
 
 private:
     void AddForm(QWidget *Form);
+    void DestroyForms();
 
-    QWidget *FMainForm = nullptr;
-    QList<QWidget *> FForms;
+    QPointer<QWidget> FMainForm;
+    QList<QPointer<QWidget>> FForms;
     TErrorBox FErrorBox;
+    // Windows announces regional-settings changes only as window messages.
+    class TSettingsWatcher;
+    std::unique_ptr<TSettingsWatcher> FSettingsWatcher;
 };
 
 extern TApplication *Application;
