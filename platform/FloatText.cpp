@@ -43,8 +43,9 @@ private:
     fenv_t FSaved;
 };
 
-// The C library's own locale would make strtold read a decimal comma once the
-// application object has called setlocale(LC_ALL, ""); this one never changes.
+// The application object calls setlocale(LC_ALL, ""), after which the C
+// library's own locale may read a decimal comma; the text handed over carries
+// no decimal point, but its reading should not hang on the user's locale at all.
 locale_t ClassicLocale()
 {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));

@@ -201,7 +201,7 @@ void TestFloatText::decimalCommaLocale()
     QVERIFY_THROWS_EXCEPTION(EConvertError, StrToFloat(u"1,5", dot));
     QVERIFY_THROWS_EXCEPTION(EConvertError, StrToFloat(u"1.5", comma));
     // Too many digits for the exact path: this one goes through the C
-    // library, which in this locale would stop reading at the '.'.
+    // library's reading, which must not see the comma locale either.
     const long double v = ParseOrNan(u"0.70000000000000000000000001", dot);
     QVERIFY2(SameExtended(v, 0xb333333333333333p-64L), Hex(v).c_str());
 }
