@@ -1,12 +1,168 @@
 #pragma once
 
+// A windowless panel of marked-up credit lines (see CreditMarkup.h), still or
+// scrolling upwards one pixel per timer tick in an endless loop. Each frame is
+// composed on an off-screen bitmap and reaches the screen in one piece.
+
+#include "Classes.h"
+#include "Colors.h"
+#include "CreditsCanvas.h"
+
+#include <QFont>
+#include <QImage>
+#include <QPixmap>
+#include <QSet>
+#include <QStringList>
 #include <QWidget>
 
-// Placeholder until the scrolling credits land.
+#include <exception>
+#include <memory>
+
+class QTimer;
+
 class TScrollingCredits : public QWidget
 {
     Q_OBJECT
+    // Names and types that form layouts set (with stdset="0").
+    Q_PROPERTY(QStringList Credits READ Credits WRITE SetCreditsGuarded)
+    Q_PROPERTY(QFont CreditsFont READ CreditsQFont WRITE SetCreditsQFont)
+    Q_PROPERTY(int BackgroundColor READ BackgroundColor WRITE SetBackgroundColor)
+    Q_PROPERTY(int BorderColor READ BorderColor WRITE SetBorderColor)
+    Q_PROPERTY(bool Animate READ Animate WRITE SetAnimateGuarded)
+    Q_PROPERTY(uint Interval READ Interval WRITE SetInterval)
+    Q_PROPERTY(bool ShowBorder READ ShowBorder WRITE SetShowBorder)
+    Q_PROPERTY(bool Visible READ Visible WRITE SetVisible)
+    Q_PROPERTY(QPixmap BackgroundImage READ BackgroundPixmap WRITE SetBackgroundPixmap)
 
 public:
     explicit TScrollingCredits(QWidget *parent = nullptr);
+    ~TScrollingCredits() override;
+
+    // Replacing the lines repaints at once and forgets which failures were
+    // already reported. Raises EInvalidOperation without a parent (the lines
+    // are taken all the same).
+    const QStringList &Credits() const { return FCredits; }
+    void SetCredits(const QStringList &Value);
+
+    const TFont &CreditsFont() const { return FFont; }
+    void SetCreditsFont(const TFont &Value);
+
+    TColor BackgroundColor() const { return FBackgroundColor; }
+    void SetBackgroundColor(TColor Value);
+    TColor BorderColor() const { return FBorderColor; }
+    void SetBorderColor(TColor Value);
+
+    // On or off, also when already so: the scroll restarts one line height
+    // (measured in the control's own font) below the bottom edge, the timer
+    // follows the value, and the frame is painted at once. Lines already
+    // reported in this pass stay reported. Raises EInvalidOperation without a
+    // parent, before anything changes.
+    bool Animate() const { return FAnimate; }
+    void SetAnimate(bool Value);
+
+    // Milliseconds per one-pixel step. Takes effect at once; repaints nothing.
+    // The timer never runs at 0.
+    uint Interval() const { return FInterval; }
+    void SetInterval(uint Value);
+
+    // The control's own visibility; the widget itself stays visible, so the
+    // control keeps its place and draws nothing while this is off. Every
+    // change starts a new pass.
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool Value);
+
+    // Stretched over the whole control when not null; otherwise the
+    // background colour is filled.
+    const QImage &BackgroundImage() const { return FBackgroundImage; }
+    void SetBackgroundImage(const QImage &Value);
+
+    bool ShowBorder() const { return FShowBorder; }
+    void SetShowBorder(bool Value);
+
+    // Line text of a line first drawn in the current pass (markup removed).
+    TCreditEvent OnShowCredit;
+    // The last line has left the top edge; fired just before the rewind.
+    TNotifyEvent AfterLastCredit;
+    TNotifyEvent OnClick;
+    TNotifyEvent OnDblClick;
+
+    // Composes the frame and puts it on the screen. A failure of the frame
+    // (a malformed line, a raising OnShowCredit handler) ends the composition,
+    // shows nothing of it and goes to the application's error report, once per
+    // distinct failure until the lines are replaced. Raises EInvalidOperation
+    // when the finished frame cannot be shown for want of a parent.
+    virtual void Paint();
+
+    // One step of the animation; the timer's handler. May raise (no parent,
+    // a raising AfterLastCredit handler); the timer's own connection reports.
+    void TimerFired(QObject *Sender);
+
+    // Puts the scroll one line height below the bottom edge; no repaint.
+    // Raises EInvalidOperation without a parent, before anything changes.
+    void Reset();
+
+    // The surface frames are composed on. Replacing it lets a caller watch
+    // every drawing operation of a frame.
+    TBitmapCanvas &BitmapCanvas() { return *FBitmap; }
+    void SetBitmapCanvas(std::unique_ptr<TBitmapCanvas> Canvas);
+
+protected:
+    virtual void DoShowCredit(const QString &CreditText);
+    virtual void DoAfterLastCredit();
+
+    void Rewind();
+    void BackgroundImageChanged();
+
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+
+private:
+    // The control's own canvas: its font (the platform default until the
+    // first TimerFired or Reset sets the credits font), its measure and its
+    // copy to the screen, which outside a paint event need a parent.
+    int CanvasTextHeight(const QString &Text) const;
+    void CanvasDraw(const QImage &Frame);
+
+    void Invalidate();
+    void RequireParent() const;
+    void ComposeFrame();
+    void ReportFailure(std::exception_ptr E);
+    void UpdateTimer();
+    void UpdateAccessibleDescription();
+
+    void SetCreditsGuarded(const QStringList &Value);
+    void SetAnimateGuarded(bool Value);
+    QFont CreditsQFont() const;
+    void SetCreditsQFont(const QFont &Value);
+    QPixmap BackgroundPixmap() const;
+    void SetBackgroundPixmap(const QPixmap &Value);
+
+    QStringList FCredits;
+    TFont FFont;
+    TColor FBackgroundColor = clBlack;
+    QImage FBackgroundImage;
+    TColor FBorderColor = clWhite;
+    bool FAnimate = false;
+    uint FInterval = 50;
+    QTimer *FTimer = nullptr;
+    bool FTimerEnabled = false;
+    int YPos = 4;
+    int TPos = 0;
+    std::unique_ptr<TBitmapCanvas> FBitmap;
+    TFont FCanvasFont;
+    bool FVisible = true;
+    int LastShownIndex = -1;
+    bool FShowBorder = true;
+
+    // The frame on the screen, and whether it was composed since the last
+    // invalidation (then a paint event only copies it).
+    QImage FShownFrame;
+    bool FFreshFrame = false;
+    // Messages of failures already reported for the current lines.
+    QSet<QString> FReportedFailures;
+    bool FClicked = false;
 };
