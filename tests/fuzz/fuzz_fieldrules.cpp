@@ -1,0 +1,335 @@
+// The converter's field rules driven by random editing sessions on two
+// in-memory fields that behave like the window's (at most 10 characters typed
+// or pasted, the caret at the end after a rule rewrites the text).
+//
+// The text is a script, one code unit per action:
+//   U+0009 (Tab)      the focus moves to the other field (Exit of the one left)
+//   U+E000 + n        the caret moves to n (mod length + 1)
+//   U+E100 + n        the next n & 0xF units are pasted at the caret (no filter)
+//   U+E200            a key is released without typing (Shift, an arrow)
+//   U+E300            select all
+//   U+E400            hold: typed keys repeat without being released, until
+//                     the next U+E400
+//   any other unit    typed into the focused field: KeyPress, inserted unless
+//                     refused, then released (KeyUp)
+// Control byte: bit 0 makes ',' the decimal separator; bit 1 starts in the
+// Fahrenheit field.
+
+#include "FloatText.h"
+#include "FormatSettings.h"
+#include "FieldRules.h"
+#include "FuzzSupport.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <string>
+
+using fuzz::Check;
+using fuzz::Fail;
+using fuzz::Show;
+
+namespace {
+
+constexpr std::size_t MaxLength = 10;
+
+class TMemoryField : public TFieldText
+{
+public:
+    UnicodeString Text;
+    bool Written = false; // a rule wrote the text since the flag was cleared
+
+    UnicodeString GetText() const override { return Text; }
+    void SetText(const UnicodeString &text) override
+    {
+        Text = text;
+        Written = true;
+    }
+};
+
+// The filter as the field rules state it.
+char16_t ReferenceFilter(const UnicodeString &text, char16_t key, char16_t separator)
+{
+    if ((key >= u'0' && key <= u'9') || key == u'-' || key == u'\b')
+        return key;
+    if (key == u',' || key == u'.')
+        return text.find(separator) == UnicodeString::npos ? separator : u'\0';
+    return u'\0';
+}
+
+// Rounds to single in the default environment; nullopt beyond the single range.
+std::optional<float> ToSingle(long double x)
+{
+    const float f = static_cast<float>(x);
+    if (std::isinf(f))
+        return std::nullopt;
+    return f;
+}
+
+// The conversion in extended precision, step by step, rounded once.
+std::optional<float> ReferenceConvert(TScale field, float x)
+{
+    long double t = x;
+    if (field == TScale::Celsius) {
+        t = t * 9;
+        t = t / 5;
+        t = t + 32;
+    } else {
+        t = t - 32;
+        t = t * 5;
+        t = t / 9;
+    }
+    return ToSingle(t);
+}
+
+const char *Name(TScale f) { return f == TScale::Celsius ? "Celsius" : "Fahrenheit"; }
+
+struct Session
+{
+    TMemoryField Fields[2];
+    TConverterRules Rules{Fields[0], Fields[1]};
+    // What a key release may take as already converted: the text a rule last
+    // wrote into the field, and the text of its last successful key release.
+    UnicodeString Settled[2];
+    UnicodeString Released[2];
+    std::string Log; // the actions so far, for the report
+
+    TMemoryField &Of(TScale f) { return Fields[static_cast<int>(f)]; }
+
+    std::string State()
+    {
+        return " [Celsius " + Show(Fields[0].Text) + ", Fahrenheit " + Show(Fields[1].Text) + "] after"
+            + Log;
+    }
+
+    // Runs one rule; gives the message of the error it raised, if any, and
+    // fails on any exception other than the two the rules may raise.
+    template <typename F>
+    std::optional<UnicodeString> Run(const std::string &what, F rule)
+    {
+        Fields[0].Written = Fields[1].Written = false;
+        std::optional<UnicodeString> message;
+        try {
+            rule();
+        } catch (const EConvertError &e) {
+            message = e.Message();
+        } catch (const EOverflow &e) {
+            message = e.Message();
+            Check(*message == u"Floating point overflow", what + ": overflow message " + Show(*message) + State());
+        } catch (...) {
+            Fail(what + ": threw something other than EConvertError or EOverflow" + State());
+        }
+        for (int i = 0; i < 2; ++i)
+            if (Fields[i].Written)
+                Settled[i] = Fields[i].Text;
+        return message;
+    }
+
+    void CheckConvertError(const std::string &what, const UnicodeString &message, TScale f)
+    {
+        if (message == u"Floating point overflow")
+            return;
+        const UnicodeString expected = u"'" + Of(f).Text + u"' is not a valid floating point value";
+        Check(message == expected, what + ": message " + Show(message) + ", expected " + Show(expected) + State());
+    }
+
+    // The value the partner shows the conversion of: zero for an empty field
+    // or a lone '-', the number parse rounded to single otherwise. nullopt
+    // when reading or converting the text fails.
+    std::optional<UnicodeString> ExpectedPartner(TScale f)
+    {
+        const UnicodeString &text = Of(f).Text;
+        float value = 0;
+        if (!text.empty() && text != u"-") {
+            long double parsed;
+            try {
+                parsed = StrToFloat(text);
+            } catch (const EConvertError &) {
+                return std::nullopt;
+            }
+            const auto single = ToSingle(parsed);
+            if (!single)
+                return std::nullopt;
+            value = *single;
+        }
+        const auto converted = ReferenceConvert(f, value);
+        float library = 0;
+        bool overflow = false;
+        try {
+            library = f == TScale::Celsius ? CelsiusToFahrenheit(value) : FahrenheitToCelsius(value);
+        } catch (const EOverflow &) {
+            overflow = true;
+        }
+        const std::string call = std::string(f == TScale::Celsius ? "CelsiusToFahrenheit(" : "FahrenheitToCelsius(")
+            + Show(static_cast<long double>(value)) + ")";
+        Check(overflow == !converted, call + (overflow ? " overflows" : " does not overflow"));
+        if (!converted)
+            return std::nullopt;
+        Check(std::memcmp(&library, &*converted, sizeof library) == 0,
+              call + " = " + Show(static_cast<long double>(library)) + ", expected "
+                  + Show(static_cast<long double>(*converted)));
+        return FloatToStrF(*converted, ffGeneral, 5, 2);
+    }
+
+    void KeyUp(TScale f)
+    {
+        const TScale partner = f == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
+        const int i = static_cast<int>(f);
+        const UnicodeString ownBefore = Of(f).Text;
+        const UnicodeString partnerBefore = Of(partner).Text;
+        const bool mayRest = ownBefore == Settled[i] || ownBefore == Released[i];
+        const std::string what = std::string("KeyUp(") + Name(f) + ")";
+        const auto message = Run(what, [&] { Rules.KeyUp(f); });
+        Log += " keyup";
+
+        if (message) {
+            CheckConvertError(what, *message, f);
+            Check(Of(partner).Text == partnerBefore, what + ": the partner changed although the rule failed" + State());
+            return;
+        }
+        if (mayRest && Of(f).Text == ownBefore && Of(partner).Text == partnerBefore && !Of(partner).Written)
+            return; // a settled text converts nothing
+        Released[i] = Of(f).Text;
+        const auto expected = ExpectedPartner(f);
+        Check(expected.has_value(), what + ": succeeded although its field's text cannot be converted" + State());
+        Check(Of(partner).Text == *expected,
+              what + ": the partner shows " + Show(Of(partner).Text) + ", expected " + Show(*expected) + State());
+    }
+
+    void Exit(TScale f)
+    {
+        const TScale partner = f == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
+        const UnicodeString partnerBefore = Of(partner).Text;
+        UnicodeString source = Of(f).Text;
+        if (source.empty() || source == u"-" || (source.size() == 1 && source[0] == FormatSettings.DecimalSeparator))
+            source = u"0";
+        std::optional<UnicodeString> expected;
+        try {
+            expected = FloatToStrF(StrToFloat(source), ffGeneral, 5, 2);
+        } catch (const EConvertError &) {
+        }
+        const std::string what = std::string("Exit(") + Name(f) + ") of " + Show(Of(f).Text);
+        const auto message = Run(what, [&] { Rules.Exit(f); });
+        Log += " exit";
+        Check(Of(partner).Text == partnerBefore, what + ": changed the partner" + State());
+        if (message) {
+            CheckConvertError(what, *message, f);
+            Check(!expected, what + ": failed on a readable text" + State());
+            Check(Of(f).Text == source, what + ": left " + Show(Of(f).Text) + State());
+        } else {
+            Check(expected.has_value(), what + ": accepted an unreadable text" + State());
+            Check(Of(f).Text == *expected, what + ": wrote " + Show(Of(f).Text) + ", expected " + Show(*expected) + State());
+        }
+    }
+};
+
+// The caret and selection of the focused field, as the edit control keeps them.
+struct Caret
+{
+    std::size_t Position = 0;
+    std::size_t Selected = 0; // characters selected from Position on
+
+    void Clamp(const UnicodeString &text)
+    {
+        if (Position > text.size())
+            Position = text.size();
+        if (Position + Selected > text.size())
+            Selected = text.size() - Position;
+    }
+    void Replace(UnicodeString &text, const UnicodeString &with)
+    {
+        const std::size_t room = MaxLength + Selected > text.size() ? MaxLength + Selected - text.size() : 0;
+        const UnicodeString inserted = with.substr(0, room);
+        text.replace(Position, Selected, inserted);
+        Position += inserted.size();
+        Selected = 0;
+    }
+};
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    const fuzz::Input in = fuzz::Decode(data, size);
+    const UnicodeString &script = in.Text;
+    FormatSettings.DecimalSeparator = (in.Control & 1) ? u',' : u'.';
+    const char16_t separator = FormatSettings.DecimalSeparator;
+
+    Session s;
+    s.Fields[0].Text = u"0";
+    s.Fields[1].Text = u"32";
+    s.Rules.Settle();
+    s.Settled[0] = u"0";
+    s.Settled[1] = u"32";
+    s.Log = std::string(" separator '") + static_cast<char>(separator) + "';";
+
+    TScale focus = (in.Control & 2) ? TScale::Fahrenheit : TScale::Celsius;
+    Caret caret{s.Of(focus).Text.size(), 0};
+    bool hold = false;
+
+    for (std::size_t k = 0; k < script.size(); ++k) {
+        const char16_t u = script[k];
+        const UnicodeString before = s.Of(focus).Text;
+        if (u == u'\t') {
+            s.Log += std::string(" tab from ") + Name(focus) + ":";
+            s.Exit(focus);
+            focus = focus == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
+            caret = Caret{s.Of(focus).Text.size(), 0};
+            continue;
+        }
+        if (u >= 0xE000 && u < 0xE100) {
+            caret = Caret{(u & 0xFFu) % (before.size() + 1), 0};
+            s.Log += " caret " + std::to_string(caret.Position);
+            continue;
+        }
+        if (u >= 0xE100 && u < 0xE200) {
+            const std::size_t n = std::min<std::size_t>(u & 0xFu, script.size() - k - 1);
+            const UnicodeString pasted = script.substr(k + 1, n);
+            k += n;
+            caret.Replace(s.Of(focus).Text, pasted);
+            s.Log += " paste " + Show(pasted);
+            continue;
+        }
+        if (u == 0xE200) {
+            s.KeyUp(focus);
+        } else if (u == 0xE300) {
+            caret = Caret{0, before.size()};
+            s.Log += " select-all";
+            continue;
+        } else if (u == 0xE400) {
+            hold = !hold;
+            s.Log += hold ? " hold" : " release:";
+            if (!hold)
+                s.KeyUp(focus);
+        } else {
+            char16_t key = u;
+            s.Log += " type " + Show(UnicodeString(1, u));
+            const auto message = s.Run("KeyPress", [&] { s.Rules.KeyPress(focus, key); });
+            Check(!message, "KeyPress raised " + Show(message.value_or(u"")) + s.State());
+            Check(s.Of(focus).Text == before && !s.Fields[0].Written && !s.Fields[1].Written,
+                  "KeyPress changed a field" + s.State());
+            const char16_t expected = ReferenceFilter(before, u, separator);
+            Check(key == expected, "KeyPress gave U+" + std::to_string(key) + ", expected U+" + std::to_string(expected) + s.State());
+            Check(FilterKeystroke(before, u, separator) == expected, "FilterKeystroke disagrees with KeyPress" + s.State());
+            if (key == u'\b') {
+                UnicodeString &text = s.Of(focus).Text;
+                if (caret.Selected > 0) {
+                    text.erase(caret.Position, caret.Selected);
+                    caret.Selected = 0;
+                } else if (caret.Position > 0) {
+                    text.erase(--caret.Position, 1);
+                }
+            } else if (key != u'\0') {
+                caret.Replace(s.Of(focus).Text, UnicodeString(1, key));
+            }
+            if (!hold)
+                s.KeyUp(focus);
+        }
+        // A rule that rewrites the text leaves the caret at its end.
+        if (s.Of(focus).Written)
+            caret = Caret{s.Of(focus).Text.size(), 0};
+        caret.Clamp(s.Of(focus).Text);
+    }
+    return 0;
+}
