@@ -63,9 +63,8 @@ UnicodeString InnermostMessage(const std::exception &e, UnicodeString message)
 class TApplication::TSettingsWatcher : public QAbstractNativeEventFilter
 {
 public:
-    explicit TSettingsWatcher(TApplication *application)
-        : FApplication(application)
-        , FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated"))
+    TSettingsWatcher()
+        : FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated"))
     {
     }
 
@@ -94,7 +93,6 @@ private:
         return char16_t(buffer[0]);
     }
 
-    TApplication *FApplication;
     UINT FTaskbarCreated;
 };
 #else
@@ -128,7 +126,7 @@ void TApplication::Initialize()
     qApp->installEventFilter(this);
 #ifdef Q_OS_WIN
     if (!FSettingsWatcher) {
-        FSettingsWatcher = std::make_unique<TSettingsWatcher>(this);
+        FSettingsWatcher = std::make_unique<TSettingsWatcher>();
         qApp->installNativeEventFilter(FSettingsWatcher.get());
     }
 #endif
@@ -156,6 +154,7 @@ int TApplication::Run()
 {
     if (!FMainForm)
         return 0;
+    FMainForm->installEventFilter(this);
     FMainForm->show();
     const int code = QApplication::exec();
     DestroyForms();
