@@ -2,11 +2,107 @@
 
 #include "ui_UAbout.h"
 
+#include <QApplication>
+#include <QCloseEvent>
+#include <QFont>
+#include <QIcon>
+#include <QKeyEvent>
+#include <QKeySequence>
+#include <QLabel>
+#include <QPixmap>
+#include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
+
+namespace {
+
+// The result of closing the window from its caption bar (or Alt+F4).
+constexpr int CloseResult = 2;
+
+// The layout's window font: "Tahoma" with 11-pixel characters. A layout file
+// can only store point sizes, which would grow with the screen's DPI setting;
+// the window was laid out in pixels. Where the face is missing the font
+// matcher substitutes the system's sans-serif face.
+QFont LayoutFont()
+{
+    QFont Font(QStringLiteral("Tahoma"));
+    Font.setStyleHint(QFont::SansSerif);
+    Font.setPixelSize(11);
+    return Font;
+}
+
+} // namespace
+
 TFormAbout::TFormAbout(QWidget *parent)
     : QDialog(parent)
     , ui(std::make_unique<Ui::TFormAbout>())
 {
+    // Reading the layout starts the credits' animation: the lines and their
+    // font are in place before Animate switches it on. The credits font's
+    // point size in the layout is read by the control as 96-dpi pixels
+    // (8 points = 11 pixels), so it needs no correction here.
     ui->setupUi(this);
+
+    Button1 = ui->Button1;
+    Image1 = ui->Image1;
+    ScrollingCredits1 = ui->ScrollingCredits1;
+
+    // Only the window and the OK button use it; the credits have their own.
+    setFont(LayoutFont());
+    // The button face, following the desktop theme.
+    setBackgroundRole(QPalette::Button);
+
+    // A dialog frame: caption and close box only, no icon, never resized.
+    // Without an icon of its own the window would show the application's.
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
+                   | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
+                   | Qt::MSWindowsFixedSizeDialogHint);
+    QPixmap NoIcon(16, 16);
+    NoIcon.fill(Qt::transparent);
+    setWindowIcon(QIcon(NoIcon));
+    setFixedSize(size());
+
+    // A button with a modal result ends the modal run with it when clicked,
+    // whether by the mouse, Enter or Space.
+    for (QPushButton *Button : findChildren<QPushButton *>()) {
+        const int Result = Button->property("ModalResult").toInt();
+        if (Result != 0)
+            connect(Button, &QPushButton::clicked, this, [this, Result] { done(Result); });
+    }
 }
 
 TFormAbout::~TFormAbout() = default;
+
+void TFormAbout::showEvent(QShowEvent *event)
+{
+    // Centred at every showing, wherever the window that opened it stands;
+    // not on a restore from the task bar.
+    if (!event->spontaneous()) {
+        const QWidget *Active = QApplication::activeWindow();
+        const QScreen *Screen = Active ? Active->screen() : QGuiApplication::primaryScreen();
+        if (Screen) {
+            QRect Frame = frameGeometry();
+            Frame.moveCenter(Screen->availableGeometry().center());
+            move(Frame.topLeft());
+        }
+    }
+    QDialog::showEvent(event);
+}
+
+void TFormAbout::closeEvent(QCloseEvent *event)
+{
+    // A dialog would reject (result 0); closing this window cancels.
+    if (isVisible())
+        done(CloseResult);
+    event->accept();
+}
+
+void TFormAbout::keyPressEvent(QKeyEvent *event)
+{
+    // No button of this window cancels, so Escape closes nothing.
+    if (event->matches(QKeySequence::Cancel)) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

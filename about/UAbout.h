@@ -1,14 +1,25 @@
 #pragma once
 
+// The About window: the program's picture, its scrolling credits and an OK
+// button, made for one modal showing. Everything it shows comes from its
+// layout (UAbout.ui); the code below only supplies what a Qt layout cannot
+// say: pixel fonts, the dialog frame, the centring and the modal results.
+
 #include <QDialog>
 
 #include <memory>
+
+class QCloseEvent;
+class QKeyEvent;
+class QLabel;
+class QPushButton;
+class QShowEvent;
+class TScrollingCredits;
 
 namespace Ui {
 class TFormAbout;
 }
 
-// Placeholder until the About window lands.
 class TFormAbout : public QDialog
 {
     Q_OBJECT
@@ -16,6 +27,16 @@ class TFormAbout : public QDialog
 public:
     explicit TFormAbout(QWidget *parent = nullptr);
     ~TFormAbout() override;
+
+    // The controls of the layout, owned by the window.
+    QPushButton *Button1 = nullptr;
+    QLabel *Image1 = nullptr;
+    TScrollingCredits *ScrollingCredits1 = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TFormAbout> ui;
