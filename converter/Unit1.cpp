@@ -107,20 +107,17 @@ TForm1::~TForm1()
 
 void TForm1::BindEvents()
 {
-    Edit1->OnKeyPress = [this](QObject *Sender, char16_t &Key) {
-        GuardedEvent([&] { Edit1KeyPress(Sender, Key); });
-    };
-    Edit2->OnKeyPress = [this](QObject *Sender, char16_t &Key) {
-        GuardedEvent([&] { Edit2KeyPress(Sender, Key); });
-    };
+    // The fields hand whatever a rule raises to the application's error box.
+    Edit1->OnKeyPress = [this](QObject *Sender, char16_t &Key) { Edit1KeyPress(Sender, Key); };
+    Edit2->OnKeyPress = [this](QObject *Sender, char16_t &Key) { Edit2KeyPress(Sender, Key); };
     Edit1->OnKeyUp = [this](QObject *Sender, int &Key, TShiftState Shift) {
-        GuardedEvent([&] { Edit1KeyUp(Sender, Key, Shift); });
+        Edit1KeyUp(Sender, Key, Shift);
     };
     Edit2->OnKeyUp = [this](QObject *Sender, int &Key, TShiftState Shift) {
-        GuardedEvent([&] { Edit2KeyUp(Sender, Key, Shift); });
+        Edit2KeyUp(Sender, Key, Shift);
     };
-    Edit1->OnExit = [this](QObject *Sender) { GuardedEvent([&] { Edit1Exit(Sender); }); };
-    Edit2->OnExit = [this](QObject *Sender) { GuardedEvent([&] { Edit2Exit(Sender); }); };
+    Edit1->OnExit = [this](QObject *Sender) { Edit1Exit(Sender); };
+    Edit2->OnExit = [this](QObject *Sender) { Edit2Exit(Sender); };
     connect(Button1, &QPushButton::clicked, this,
             [this] { GuardedEvent([this] { Button1Click(Button1); }); });
 }

@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -174,9 +175,12 @@ void TestForm1::windowSettings()
     QVERIFY(flags & Qt::WindowSystemMenuHint);
     QVERIFY(!(flags & Qt::WindowMaximizeButtonHint));
 
+    // Centred as a whole; the frame's thickness may shift the client area.
     const QPoint offCentre = FForm->geometry().center()
                              - FForm->screen()->availableGeometry().center();
-    QVERIFY2(offCentre.manhattanLength() <= 2,
+    const QMargins frame = FForm->windowHandle()->frameMargins();
+    const int frameThickness = std::max({frame.left(), frame.top(), frame.right(), frame.bottom()});
+    QVERIFY2(qAbs(offCentre.x()) <= frameThickness + 1 && qAbs(offCentre.y()) <= frameThickness + 1,
              qPrintable(QStringLiteral("off centre by %1,%2").arg(offCentre.x()).arg(offCentre.y())));
 
     QCOMPARE(FForm->Label1->text(), QStringLiteral("Celsius"));
@@ -421,7 +425,9 @@ void TestForm1::aboutNormalisesTheFieldItTookFocusFrom()
     QPointer<QWidget> about;
     QString celsiusWhileShown;
     QString fahrenheitWhileShown;
+    bool shown = false;
     whenModalShows([&](QWidget *modal) {
+        shown = true;
         about = modal;
         celsiusWhileShown = Q(FForm->Edit1->Text());
         fahrenheitWhileShown = Q(FForm->Edit2->Text());
@@ -430,7 +436,7 @@ void TestForm1::aboutNormalisesTheFieldItTookFocusFrom()
     });
     QTest::mouseClick(FForm->Button1, Qt::LeftButton);
 
-    QVERIFY2(!FModalWatch, "no modal window was shown");
+    QVERIFY2(shown, "no modal window was shown");
     QCOMPARE(celsiusWhileShown, normalised);
     QCOMPARE(fahrenheitWhileShown, partner);
     QVERIFY2(!about, "the About window outlived its showing");
