@@ -1,0 +1,630 @@
+#include "Forms.h"
+#include "zelEdit.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QKeyEvent>
+#include <QPalette>
+#include <QPointer>
+#include <QPushButton>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include <memory>
+
+namespace {
+
+const QColor SkyBlue(166, 202, 240);
+
+// A small window of three fields and a button, in focus order; the window
+// owns the fields.
+struct TTestWindow : QWidget
+{
+    TTestWindow()
+    {
+        auto *layout = new QVBoxLayout(this);
+        for (TzelEdit *&edit : Edits) {
+            edit = new TzelEdit(this);
+            layout->addWidget(edit);
+        }
+        layout->addWidget(new QPushButton(QStringLiteral("OK"), this));
+    }
+
+    bool ShowActive()
+    {
+        show();
+        activateWindow();
+        return QTest::qWaitForWindowActive(this);
+    }
+
+    TzelEdit *Edits[3] = {};
+    TzelEdit *&First = Edits[0];
+    TzelEdit *&Second = Edits[1];
+    TzelEdit *&Third = Edits[2];
+};
+
+// Key events go to the window, which hands each to the widget that has the
+// focus at that moment, as a keyboard's would.
+void Click(QWidget &window, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::keyClick(window.windowHandle(), key, modifiers);
+}
+
+void Type(QWidget &window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window.windowHandle(), c.toLatin1());
+}
+
+QColor Base(const QWidget *widget)
+{
+    return widget->palette().color(QPalette::Base);
+}
+
+int PaletteChanges(QObject *watched, const std::function<void()> &action)
+{
+    struct TCounter : QObject
+    {
+        int Count = 0;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::PaletteChange)
+                ++Count;
+            return false;
+        }
+    } counter;
+    watched->installEventFilter(&counter);
+    action();
+    watched->removeEventFilter(&counter);
+    return counter.Count;
+}
+
+// The converter's kind of keystroke filter: digits and Backspace pass, ','
+// becomes '.', everything else is refused.
+struct TFilter
+{
+    int Calls = 0;
+    int Last = -1;
+
+    TKeyPressEvent Handler()
+    {
+        return [this](QObject *, char16_t &Key) {
+            ++Calls;
+            Last = Key;
+            if (Key == u',')
+                Key = u'.';
+            else if (!(Key >= u'0' && Key <= u'9') && Key != u'\b' && Key != u'.')
+                Key = u'\0';
+        };
+    }
+};
+
+} // namespace
+
+class TestZelEdit : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void focusColourComesAndGoes();
+    void handlersSeeTheRightColour();
+    void unchangedColourIsNotRepainted();
+    void windowSwitchIsNoFocusChange();
+    void textStaysReadableOnTheFocusColour();
+    void systemColourFollowsThePalette();
+
+    void alignment_data();
+    void alignment();
+    void sameAlignmentDoesNothing();
+    void layoutSetsTheProperties();
+
+    void enterMovesTheFocus_data();
+    void enterMovesTheFocus();
+
+    void typedCharacters_data();
+    void typedCharacters();
+    void editCommandsBypassTheFilter();
+    void autoRepeatGivesOneKeyUp();
+    void keyReleaseGoesToTheNewFocus();
+
+    void selectAllOnFocusGain_data();
+    void selectAllOnFocusGain();
+    void firstFieldOfANewWindowIsSelected();
+
+    void throwingHandlersAreReported();
+    void writtenTextIsNotCutToMaxLength();
+
+private:
+    std::unique_ptr<TApplication> FApplication;
+    QStringList FBoxes;
+    QStringList FCaptions;
+};
+
+void TestZelEdit::initTestCase()
+{
+    FApplication = std::make_unique<TApplication>();
+    FApplication->SetErrorBox([this](const QString &Text, const QString &Caption) {
+        FBoxes << Text;
+        FCaptions << Caption;
+    });
+}
+
+void TestZelEdit::init()
+{
+    FBoxes.clear();
+    FCaptions.clear();
+}
+
+void TestZelEdit::focusColourComesAndGoes()
+{
+    TTestWindow window;
+    window.First->SetColorOnEnter(clSkyBlue);
+    const QColor normal = Base(window.Second);
+    QVERIFY(window.ShowActive());
+
+    QCOMPARE(QApplication::focusWidget(), window.First);
+    QCOMPARE(window.First->Color(), clSkyBlue);
+    QCOMPARE(Base(window.First), SkyBlue);
+
+    Click(window, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), window.Second);
+    QCOMPARE(window.First->Color(), clWindow);
+    QCOMPARE(Base(window.First), normal);
+
+    // Changed between two focus periods: recorded at the next gain, so the
+    // new colour is the one that comes back.
+    window.First->SetColor(clYellow);
+    Click(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(Base(window.First), SkyBlue);
+    Click(window, Qt::Key_Tab);
+    QCOMPARE(window.First->Color(), clYellow);
+    QCOMPARE(Base(window.First), QColor(255, 255, 0));
+
+    // Set while focused: the colour recorded at the gain replaces it.
+    Click(window, Qt::Key_Backtab, Qt::ShiftModifier);
+    window.First->SetColor(clRed);
+    Click(window, Qt::Key_Tab);
+    QCOMPARE(window.First->Color(), clYellow);
+}
+
+void TestZelEdit::handlersSeeTheRightColour()
+{
+    TTestWindow window;
+    window.Second->SetColorOnEnter(clSkyBlue);
+    QColor seenOnEnter, seenOnExit;
+    TColor colorOnExit = 0;
+    window.Second->OnEnter = [&](QObject *Sender) {
+        seenOnEnter = Base(static_cast<QWidget *>(Sender));
+    };
+    window.Second->OnExit = [&](QObject *Sender) {
+        seenOnExit = Base(static_cast<QWidget *>(Sender));
+        colorOnExit = static_cast<TzelEdit *>(Sender)->Color();
+    };
+    QVERIFY(window.ShowActive());
+    const QColor normal = Base(window.Second);
+
+    Click(window, Qt::Key_Tab);
+    QCOMPARE(seenOnEnter, SkyBlue);
+    Click(window, Qt::Key_Tab);
+    QCOMPARE(seenOnExit, normal);
+    QCOMPARE(colorOnExit, clWindow);
+}
+
+void TestZelEdit::unchangedColourIsNotRepainted()
+{
+    TTestWindow window;
+    // Nobody configures First: its focus colour is its colour at construction.
+    QCOMPARE(window.First->ColorOnEnter(), clWindow);
+    window.Second->SetColor(clSkyBlue);
+    window.Second->SetColorOnEnter(clSkyBlue);
+    QVERIFY(window.ShowActive());
+
+    const int firstChanges = PaletteChanges(window.First, [&] {
+        window.First->setFocus(Qt::OtherFocusReason);
+        Click(window, Qt::Key_Tab);
+    });
+    QCOMPARE(firstChanges, 0);
+    QCOMPARE(window.First->Color(), clWindow);
+
+    const int secondChanges = PaletteChanges(window.Second, [&] {
+        Click(window, Qt::Key_Tab);
+        window.Second->SetColor(clSkyBlue);
+    });
+    QCOMPARE(secondChanges, 0);
+}
+
+void TestZelEdit::windowSwitchIsNoFocusChange()
+{
+    TTestWindow window;
+    window.First->SetColorOnEnter(clSkyBlue);
+    int enters = 0, exits = 0;
+    window.First->OnEnter = [&](QObject *) { ++enters; };
+    window.First->OnExit = [&](QObject *) { ++exits; };
+    QVERIFY(window.ShowActive());
+    QCOMPARE(enters, 1);
+
+    // Another window coming to the front leaves the field the window's
+    // focused control: no exit, and no second entry when it returns.
+    QWidget other;
+    other.show();
+    other.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&other));
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+
+    QCOMPARE(QApplication::focusWidget(), window.First);
+    QCOMPARE(exits, 0);
+    QCOMPARE(enters, 1);
+    QCOMPARE(Base(window.First), SkyBlue);
+}
+
+void TestZelEdit::textStaysReadableOnTheFocusColour()
+{
+    const QPalette original = QApplication::palette();
+    QPalette dark = original;
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Window, QColor(45, 45, 45));
+    dark.setColor(QPalette::Text, QColor(230, 230, 230));
+    dark.setColor(QPalette::WindowText, QColor(230, 230, 230));
+    QApplication::setPalette(dark);
+
+    TTestWindow window;
+    window.First->SetColorOnEnter(clSkyBlue);
+    QVERIFY(window.ShowActive());
+    QCOMPARE(Base(window.First), SkyBlue);
+    const QColor onFocus = window.First->palette().color(QPalette::Active, QPalette::Text);
+    Click(window, Qt::Key_Tab);
+    const QColor afterFocus = window.First->palette().color(QPalette::Active, QPalette::Text);
+
+    QApplication::setPalette(original);
+    QVERIFY2(onFocus.lightnessF() < 0.5, qPrintable(onFocus.name()));
+    QCOMPARE(afterFocus, QColor(230, 230, 230));
+}
+
+void TestZelEdit::systemColourFollowsThePalette()
+{
+    TTestWindow window;
+    window.First->SetColorOnEnter(clSkyBlue);
+    window.Second->SetColor(clBtnFace);
+    QVERIFY(window.ShowActive());
+
+    const QPalette original = QApplication::palette();
+    QPalette theme = original;
+    theme.setColor(QPalette::Base, QColor(10, 20, 30));
+    theme.setColor(QPalette::Button, QColor(40, 50, 60));
+    QApplication::setPalette(theme);
+    QCoreApplication::processEvents();
+    const QColor focused = Base(window.First);
+    const QColor window2 = Base(window.Third);
+    const QColor face = Base(window.Second);
+    Click(window, Qt::Key_Tab);
+    const QColor left = Base(window.First);
+    QApplication::setPalette(original);
+
+    QCOMPARE(focused, SkyBlue);
+    QCOMPARE(window2, QColor(10, 20, 30));
+    QCOMPARE(face, QColor(40, 50, 60));
+    QCOMPARE(left, QColor(10, 20, 30));
+}
+
+void TestZelEdit::alignment_data()
+{
+    QTest::addColumn<TAlignment>("value");
+    QTest::addColumn<Qt::Alignment>("expected");
+    QTest::newRow("left") << taLeftJustify << Qt::Alignment(Qt::AlignLeft);
+    // The style values of right (2) and centre (1) are not in the
+    // enumeration's order; a straight cast would swap them.
+    QTest::newRow("right") << taRightJustify << Qt::Alignment(Qt::AlignRight);
+    QTest::newRow("centre") << taCenter << Qt::Alignment(Qt::AlignHCenter);
+}
+
+void TestZelEdit::alignment()
+{
+    QFETCH(TAlignment, value);
+    QFETCH(Qt::Alignment, expected);
+    TTestWindow window;
+    window.First->SetText(u"21.5");
+    QVERIFY(window.ShowActive());
+    // Start from another value so that every row is a change on a shown field.
+    window.First->SetAlignment(value == taCenter ? taRightJustify : taCenter);
+
+    window.First->SetAlignment(value);
+    QCOMPARE(window.First->Alignment(), value);
+    const QLineEdit *base = window.First;
+    QCOMPARE(base->alignment() & Qt::AlignHorizontal_Mask, expected);
+    QCOMPARE(base->alignment() & Qt::AlignVertical_Mask, Qt::AlignVCenter);
+}
+
+void TestZelEdit::sameAlignmentDoesNothing()
+{
+    TzelEdit edit;
+    edit.SetAlignment(taRightJustify);
+    QLineEdit &base = edit;
+    base.setAlignment(Qt::AlignLeft);
+    edit.SetAlignment(taRightJustify);
+    QCOMPARE(base.alignment(), Qt::Alignment(Qt::AlignLeft));
+}
+
+void TestZelEdit::layoutSetsTheProperties()
+{
+    // What a layout's stdset="0" properties do: write through the meta-object,
+    // the alignment by its name.
+    TzelEdit edit;
+    QVERIFY(edit.setProperty("Alignment", QStringLiteral("taRightJustify")));
+    QVERIFY(edit.setProperty("ColorOnEnter", QVariant(int(clSkyBlue))));
+    QVERIFY(edit.setProperty("TabOnEnter", true));
+    QVERIFY(edit.setProperty("maxLength", 10));
+    QCOMPARE(edit.Alignment(), taRightJustify);
+    QCOMPARE(edit.ColorOnEnter(), clSkyBlue);
+    QVERIFY(edit.TabOnEnter());
+    QCOMPARE(edit.maxLength(), 10);
+    QCOMPARE(edit.property("Alignment").value<TAlignment>(), taRightJustify);
+}
+
+void TestZelEdit::enterMovesTheFocus_data()
+{
+    QTest::addColumn<bool>("tabOnEnter");
+    QTest::addColumn<QString>("owner");
+    QTest::addColumn<bool>("shift");
+    QTest::addColumn<bool>("refuseEnter");
+    QTest::addColumn<int>("target");
+
+    QTest::newRow("enter goes to the next field") << true << "window" << false << false << 2;
+    QTest::newRow("shift+enter goes to the previous field") << true << "window" << true << false << 0;
+    QTest::newRow("TabOnEnter off") << false << "window" << false << false << 1;
+    QTest::newRow("no owner") << true << "none" << false << false << 1;
+    QTest::newRow("owner is no widget") << true << "object" << false << false << 1;
+    QTest::newRow("handler replaces enter by #0") << true << "window" << false << true << 1;
+}
+
+void TestZelEdit::enterMovesTheFocus()
+{
+    QFETCH(bool, tabOnEnter);
+    QFETCH(QString, owner);
+    QFETCH(bool, shift);
+    QFETCH(bool, refuseEnter);
+    QFETCH(int, target);
+
+    TTestWindow window;
+    QObject plainOwner;
+    TzelEdit *edit = window.Second;
+    QCOMPARE(edit->Owner(), &window);
+    if (owner == "none")
+        edit->SetOwner(nullptr);
+    else if (owner == "object")
+        edit->SetOwner(&plainOwner);
+    edit->SetTabOnEnter(tabOnEnter);
+    QWidget *focusDuringKey = nullptr;
+    edit->OnKeyPress = [&](QObject *, char16_t &Key) {
+        focusDuringKey = QApplication::focusWidget();
+        if (refuseEnter && Key == u'\r')
+            Key = u'\0';
+    };
+    int returns = 0;
+    QWidget *focusAtReturn = nullptr;
+    connect(edit, &QLineEdit::returnPressed, this, [&] {
+        ++returns;
+        focusAtReturn = QApplication::focusWidget();
+    });
+    QVERIFY(window.ShowActive());
+    edit->setFocus(Qt::TabFocusReason);
+
+    // Delivered without processing the queue afterwards (QTest::keyPress
+    // would), so that a queued move can be told from an immediate one.
+    const Qt::KeyboardModifiers modifiers = shift ? Qt::ShiftModifier : Qt::NoModifier;
+    qt_handleKeyEvent(window.windowHandle(), QEvent::KeyPress, Qt::Key_Return, modifiers,
+                      QStringLiteral("\r"));
+    QCOMPARE(focusDuringKey, edit);
+    QCOMPARE(QApplication::focusWidget(), edit);
+    // The Enter character goes on to the edit, which handles it before the
+    // focus moves, unless the handler refused it.
+    QCOMPARE(returns, refuseEnter ? 0 : 1);
+    QCOMPARE(focusAtReturn, refuseEnter ? nullptr : edit);
+
+    QCoreApplication::processEvents();
+    QCOMPARE(QApplication::focusWidget(), window.Edits[target]);
+}
+
+void TestZelEdit::typedCharacters_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+    QTest::addColumn<int>("seen");
+    QTest::addColumn<QString>("after");
+
+    // The field holds "12" with the caret between 1 and 2. seen -1: the
+    // handler was not called.
+    const auto none = Qt::KeyboardModifiers();
+    QTest::newRow("digit passes") << int(Qt::Key_7) << none << int('7') << "172";
+    QTest::newRow("comma replaced by point") << int(Qt::Key_Comma) << none << int(',') << "1.2";
+    QTest::newRow("letter refused") << int(Qt::Key_X) << none << int('x') << "12";
+    QTest::newRow("backspace passes") << int(Qt::Key_Backspace) << none << 8 << "2";
+    QTest::newRow("enter is CR") << int(Qt::Key_Return) << none << 13 << "12";
+    QTest::newRow("escape is ESC") << int(Qt::Key_Escape) << none << 27 << "12";
+    // Refused, so the edit's own Ctrl+K (delete to the end) never runs.
+    QTest::newRow("ctrl+K is its control character")
+        << int(Qt::Key_K) << Qt::KeyboardModifiers(Qt::ControlModifier) << 11 << "12";
+    QTest::newRow("delete types nothing") << int(Qt::Key_Delete) << none << -1 << "1";
+    QTest::newRow("arrow types nothing") << int(Qt::Key_Left) << none << -1 << "12";
+}
+
+void TestZelEdit::typedCharacters()
+{
+    QFETCH(int, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+    QFETCH(int, seen);
+    QFETCH(QString, after);
+
+    TTestWindow window;
+    TFilter filter;
+    window.First->OnKeyPress = filter.Handler();
+    window.First->SetText(u"12");
+    QVERIFY(window.ShowActive());
+    window.First->setCursorPosition(1);
+
+    Click(window, Qt::Key(key), modifiers);
+    QCOMPARE(filter.Last, seen);
+    QCOMPARE(filter.Calls, seen < 0 ? 0 : 1);
+    QCOMPARE(window.First->text(), after);
+}
+
+void TestZelEdit::editCommandsBypassTheFilter()
+{
+    TTestWindow window;
+    TFilter filter;
+    window.First->OnKeyPress = filter.Handler();
+    window.First->SetText(u"12");
+    QVERIFY(window.ShowActive());
+    window.First->setCursorPosition(2);
+
+    QApplication::clipboard()->setText(QStringLiteral("34"));
+    Click(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(window.First->text(), QStringLiteral("1234"));
+    Click(window, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(window.First->text(), QStringLiteral("12"));
+    Click(window, Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(window.First->selectedText(), QStringLiteral("12"));
+    QCOMPARE(filter.Calls, 0);
+
+    // The same control character arriving as a plain character is typing,
+    // and the filter refuses it.
+    QKeyEvent ctrlV(QEvent::KeyPress, 0, Qt::NoModifier, QString(QChar(0x16)));
+    QApplication::sendEvent(QApplication::focusWidget(), &ctrlV);
+    QCOMPARE(filter.Last, 0x16);
+    QCOMPARE(window.First->text(), QStringLiteral("12"));
+}
+
+void TestZelEdit::autoRepeatGivesOneKeyUp()
+{
+    TTestWindow window;
+    int keyUps = 0;
+    int lastKey = 0;
+    window.First->OnKeyUp = [&](QObject *, int &Key, TShiftState) {
+        ++keyUps;
+        lastKey = Key;
+    };
+    QVERIFY(window.ShowActive());
+    window.First->clear();
+
+    QWindow *handle = window.windowHandle();
+    const QString seven = QStringLiteral("7");
+    qt_handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, seven);
+    for (int i = 0; i < 3; ++i) {
+        qt_handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, seven, true);
+        qt_handleKeyEvent(handle, QEvent::KeyPress, Qt::Key_7, Qt::NoModifier, seven, true);
+    }
+    QCOMPARE(keyUps, 0);
+    qt_handleKeyEvent(handle, QEvent::KeyRelease, Qt::Key_7, Qt::NoModifier, seven);
+
+    QCOMPARE(window.First->text(), QStringLiteral("7777"));
+    QCOMPARE(keyUps, 1);
+    QCOMPARE(lastKey, int(Qt::Key_7));
+}
+
+void TestZelEdit::keyReleaseGoesToTheNewFocus()
+{
+    TTestWindow window;
+    QStringList keyUps;
+    for (TzelEdit *edit : window.Edits)
+        edit->OnKeyUp = [&](QObject *Sender, int &, TShiftState) { keyUps << Sender->objectName(); };
+    window.First->setObjectName("First");
+    window.Second->setObjectName("Second");
+    QVERIFY(window.ShowActive());
+
+    Click(window, Qt::Key_Tab);
+    QCOMPARE(keyUps, QStringList{"Second"});
+}
+
+void TestZelEdit::selectAllOnFocusGain_data()
+{
+    QTest::addColumn<Qt::FocusReason>("reason");
+    QTest::addColumn<bool>("selected");
+    QTest::newRow("tab") << Qt::TabFocusReason << true;
+    QTest::newRow("backtab") << Qt::BacktabFocusReason << true;
+    QTest::newRow("window activation") << Qt::ActiveWindowFocusReason << true;
+    QTest::newRow("program") << Qt::OtherFocusReason << true;
+    // A click places the caret where it lands.
+    QTest::newRow("mouse") << Qt::MouseFocusReason << false;
+}
+
+void TestZelEdit::selectAllOnFocusGain()
+{
+    QFETCH(Qt::FocusReason, reason);
+    QFETCH(bool, selected);
+    TTestWindow window;
+    window.Second->SetText(u"98.6");
+    QVERIFY(window.ShowActive());
+    window.Second->setCursorPosition(1);
+
+    window.Second->setFocus(reason);
+    QCOMPARE(window.Second->selectedText(), selected ? QStringLiteral("98.6") : QString());
+}
+
+void TestZelEdit::firstFieldOfANewWindowIsSelected()
+{
+    TTestWindow window;
+    window.First->SetText(u"0");
+    QVERIFY(window.ShowActive());
+    QCOMPARE(QApplication::focusWidget(), window.First);
+    QCOMPARE(window.First->selectedText(), QStringLiteral("0"));
+    // Typing replaces the whole text.
+    Click(window, Qt::Key_5);
+    QCOMPARE(window.First->text(), QStringLiteral("5"));
+}
+
+void TestZelEdit::throwingHandlersAreReported()
+{
+    TTestWindow window;
+    int keyUps = 0;
+    window.First->OnKeyUp = [&](QObject *, int &, TShiftState) {
+        ++keyUps;
+        throw EConvertError(u"'x' is not a valid floating point value");
+    };
+    window.First->OnKeyPress = [](QObject *, char16_t &Key) {
+        if (Key == u'9')
+            throw EOverflow();
+    };
+    QVERIFY(window.ShowActive());
+    window.First->clear();
+
+    Click(window, Qt::Key_1);
+    QCOMPARE(FBoxes, QStringList{"'x' is not a valid floating point value."});
+    QCOMPARE(FCaptions, QStringList{Application->Title()});
+
+    // A failing key handler ends the key's handling: nothing is typed.
+    Click(window, Qt::Key_9);
+    QCOMPARE(FBoxes.size(), 3);
+    QCOMPARE(FBoxes.at(1), QStringLiteral("Floating point overflow."));
+
+    Click(window, Qt::Key_2);
+    QCOMPARE(window.First->text(), QStringLiteral("12"));
+    QCOMPARE(keyUps, 3);
+    QCOMPARE(QApplication::focusWidget(), window.First);
+}
+
+void TestZelEdit::writtenTextIsNotCutToMaxLength()
+{
+    TTestWindow window;
+    window.First->setMaxLength(10);
+    QVERIFY(window.ShowActive());
+
+    // A short form can be longer than the field's limit; cut, it would read
+    // as another number.
+    window.First->SetText(u"-5.5563E-06");
+    QCOMPARE(window.First->Text(), UnicodeString(u"-5.5563E-06"));
+    window.First->end(false);
+    Click(window, Qt::Key_1);
+    QCOMPARE(window.First->text(), QStringLiteral("-5.5563E-06"));
+
+    // Typing stays limited.
+    window.First->selectAll();
+    Type(window, QStringLiteral("123456789012"));
+    QCOMPARE(window.First->text(), QStringLiteral("1234567890"));
+    QCOMPARE(window.First->maxLength(), 10);
+}
+
+QTEST_MAIN(TestZelEdit)
+#include "tst_zeledit.moc"
