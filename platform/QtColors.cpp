@@ -12,7 +12,11 @@ QColor ResolveColor(TColor Color, const QPalette &Palette)
         case clBtnText: return Palette.color(QPalette::ButtonText);
         case clHighlight: return Palette.color(QPalette::Highlight);
         case clHighlightText: return Palette.color(QPalette::HighlightedText);
-        case clGrayText: return Palette.color(QPalette::PlaceholderText);
+        case clGrayText: return Palette.color(QPalette::Disabled, QPalette::Text);
+        case clMenuText:
+        case clCaptionText:
+        case clInactiveCaptionText:
+        case clWindowFrame: return Palette.color(QPalette::WindowText);
         case clInfoBk: return Palette.color(QPalette::ToolTipBase);
         case clInfoText: return Palette.color(QPalette::ToolTipText);
         case clBtnShadow: return Palette.color(QPalette::Dark);
