@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QTimer>
 
 #include <climits>
@@ -313,7 +314,10 @@ void TScrollingCredits::paintEvent(QPaintEvent *)
 
 void TScrollingCredits::resizeEvent(QResizeEvent *event)
 {
-    FFreshFrame = false;
+    // Qt delivers a pending resize before the first paint even when the size
+    // is unchanged; a frame composed at this size is still the right one.
+    if (event->size() != FShownFrame.size())
+        FFreshFrame = false;
     QWidget::resizeEvent(event);
 }
 

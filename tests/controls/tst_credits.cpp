@@ -1,0 +1,940 @@
+// The scrolling credits: how a frame is composed (recorded operation by
+// operation, and checked on real pixels), the animation's tick counts and
+// reports, the setters' repaint rules, and how failures reach the error box.
+
+#include "Credits.h"
+#include "Forms.h"
+
+#include <QApplication>
+#include <QFontMetrics>
+#include <QHash>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+namespace {
+
+struct TOp
+{
+    QString Kind;
+    int X = 0;
+    int Y = 0;
+    QString Text;
+    TRect Rect;
+    TFont Font;
+    TBrushStyle Brush = bsSolid;
+    TColor BrushColor = 0;
+    TColor PenColor = 0;
+};
+
+// Draws for real and records every operation with the canvas state it ran in.
+// Text widths can be faked per text to place lines exactly.
+class TRecordingCanvas : public TBitmapCanvas
+{
+public:
+    QList<TOp> Ops;
+    QHash<QString, int> FakeWidths;
+
+    int TextHeight(const QString &Text) override
+    {
+        Record(QStringLiteral("TextHeight"), Text);
+        return TBitmapCanvas::TextHeight(Text);
+    }
+    int TextWidth(const QString &Text) override
+    {
+        Record(QStringLiteral("TextWidth"), Text);
+        return FakeWidths.contains(Text) ? FakeWidths.value(Text) : TBitmapCanvas::TextWidth(Text);
+    }
+    void TextOut(int X, int Y, const QString &Text) override
+    {
+        Record(QStringLiteral("TextOut"), Text, X, Y);
+        TBitmapCanvas::TextOut(X, Y, Text);
+    }
+    void FillRect(const TRect &Rect) override
+    {
+        Record(QStringLiteral("FillRect"), {}, 0, 0, Rect);
+        TBitmapCanvas::FillRect(Rect);
+    }
+    void StretchDraw(const TRect &Rect, const QImage &Graphic) override
+    {
+        Record(QStringLiteral("StretchDraw"), {}, 0, 0, Rect);
+        TBitmapCanvas::StretchDraw(Rect, Graphic);
+    }
+    void Rectangle(int X1, int Y1, int X2, int Y2) override
+    {
+        Record(QStringLiteral("Rectangle"), {}, 0, 0, {X1, Y1, X2, Y2});
+        TBitmapCanvas::Rectangle(X1, Y1, X2, Y2);
+    }
+    void FrameRect(const TRect &Rect) override
+    {
+        Record(QStringLiteral("FrameRect"), {}, 0, 0, Rect);
+        TBitmapCanvas::FrameRect(Rect);
+    }
+    void Draw(int X, int Y, const QImage &Graphic) override
+    {
+        Record(QStringLiteral("Draw"), {}, X, Y);
+        TBitmapCanvas::Draw(X, Y, Graphic);
+    }
+
+    QList<TOp> OfKind(const QString &kind) const
+    {
+        QList<TOp> result;
+        for (const TOp &op : Ops)
+            if (op.Kind == kind)
+                result << op;
+        return result;
+    }
+    QStringList Kinds() const
+    {
+        QStringList result;
+        for (const TOp &op : Ops)
+            result << op.Kind;
+        return result;
+    }
+    // Compositions so far: every frame measures its line height once.
+    qsizetype Frames() const { return OfKind(QStringLiteral("TextHeight")).size(); }
+
+private:
+    void Record(const QString &kind, const QString &text, int x = 0, int y = 0, TRect rect = {})
+    {
+        Ops << TOp{kind, x, y, text, rect, Font, BrushStyle, BrushColor, PenColor};
+    }
+};
+
+QStringList Errors;
+
+// A parented control with a recording canvas, counting ticks and noting at
+// which tick each line was reported and each pass ended.
+struct TFixture
+{
+    QWidget Parent;
+    TScrollingCredits *Credits = nullptr;
+    TRecordingCanvas *Canvas = nullptr;
+    int Ticks = 0;
+    QList<QPair<int, QString>> Shown;
+    QList<int> PassEnds;
+
+    explicit TFixture(const QStringList &lines = {}, int fontPixels = 0)
+    {
+        Parent.resize(500, 300);
+        Credits = new TScrollingCredits(&Parent);
+        Credits->setObjectName(QStringLiteral("ScrollingCredits1"));
+        auto canvas = std::make_unique<TRecordingCanvas>();
+        Canvas = canvas.get();
+        Credits->SetBitmapCanvas(std::move(canvas));
+        Credits->OnShowCredit = [this](QObject *, const QString &text) { Shown << qMakePair(Ticks, text); };
+        Credits->AfterLastCredit = [this](QObject *) { PassEnds << Ticks; };
+        if (fontPixels) {
+            TFont font = Credits->CreditsFont();
+            font.Height = -fontPixels;
+            Credits->SetCreditsFont(font);
+        }
+        if (!lines.isEmpty())
+            Credits->SetCredits(lines);
+        Canvas->Ops.clear();
+    }
+
+    void Tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            ++Ticks;
+            Credits->TimerFired(nullptr);
+        }
+    }
+
+    QTimer *Timer() const { return Credits->findChild<QTimer *>(); }
+};
+
+int PixelHeight(const QString &family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return QFontMetrics(font).height();
+}
+
+// L: "A" in the credits font (Tahoma, set to 20 px in the scrolling tests so
+// that it differs from L'); L': the control's own canvas before its first
+// tick, the platform font at 11 px.
+int L20()
+{
+    return PixelHeight(QStringLiteral("Tahoma"), 20);
+}
+
+int LPrime()
+{
+    return PixelHeight(QApplication::font().family(), 11);
+}
+
+int L11()
+{
+    return PixelHeight(QStringLiteral("Tahoma"), 11);
+}
+
+constexpr int H = 201;
+
+template<class F>
+QString RaisedMessage(F &&f)
+{
+    try {
+        f();
+    } catch (const EInvalidOperation &e) {
+        return QString::fromStdU16String(e.Message());
+    } catch (...) {
+        return QStringLiteral("(another exception)");
+    }
+    return QStringLiteral("(nothing raised)");
+}
+
+QString NotInteger(const QString &s)
+{
+    return QStringLiteral("''%1'' is not a valid integer value.").arg(s);
+}
+
+bool IsBlack(QRgb p)
+{
+    return qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0;
+}
+
+} // namespace
+
+class TestCredits : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+
+    void defaults();
+    void layoutProperties_data();
+    void layoutProperties();
+    void aboutLayoutOrder();
+    void accessibleDescription();
+
+    void stillLayoutOperations();
+    void stillLayoutClipsAndIgnoresScroll();
+    void lineStyles_data();
+    void lineStyles();
+    void centring_data();
+    void centring();
+    void backgroundPicture();
+
+    void passLength_data();
+    void passLength();
+    void reportSequenceAcrossRewind();
+    void animateTwiceRestartsWithoutReporting();
+    void visibleOffAndOnStartsNewPass();
+    void resetChangesNothingOnScreen();
+    void intervalAndTimer();
+
+    void malformedLine_data();
+    void malformedLine();
+    void raisingShowCreditHandler();
+    void noParent();
+    void timerReportsRepeatedFailureOnce();
+
+    void framePixels();
+    void paintEventBlitsOrComposes();
+    void clicks();
+
+private:
+    std::unique_ptr<TApplication> FApplication;
+};
+
+void TestCredits::initTestCase()
+{
+    FApplication = std::make_unique<TApplication>();
+    FApplication->SetErrorBox([](const QString &text, const QString &) { Errors << text; });
+}
+
+void TestCredits::init()
+{
+    Errors.clear();
+}
+
+void TestCredits::defaults()
+{
+    TFixture f;
+    TScrollingCredits &c = *f.Credits;
+    QCOMPARE(c.size(), QSize(305, 201));
+
+    const QStringList lines = c.Credits();
+    QCOMPARE(lines.size(), 15);
+    const QStringList fixed = {
+        "&b&uTScrollingCredits", "", "", "This version includes basic formatting!!",
+        "&bMake a line bold with &&b", "&uMake a line underlined with &&u",
+        "&iMake a line italicized with &&i", "&c255,255,0;Make a line a different color",
+        "&c0,255,255;with &&c[red],[green],[blue];", "", "And put that ampersand in with &&&&", "",
+        "&bPlease let me know if you find", "&bthis component useful.", ""};
+    for (int i = 0; i < 15; ++i) {
+        if (i == 1 || i == 14) {
+            // The maker's two lines: our own wording, plain text.
+            QVERIFY(!lines[i].isEmpty());
+            QVERIFY(!lines[i].contains(u'&'));
+        } else {
+            QCOMPARE(lines[i], fixed[i]);
+        }
+    }
+
+    const TFont font = c.CreditsFont();
+    QCOMPARE(font.Name, QStringLiteral("Tahoma"));
+    QCOMPARE(font.Height, -11);
+    QCOMPARE(font.Color, clWhite);
+    QCOMPARE(font.Style, TFontStyles());
+    QCOMPARE(c.BackgroundColor(), clBlack);
+    QCOMPARE(c.BorderColor(), clWhite);
+    QVERIFY(c.ShowBorder());
+    QVERIFY(!c.Animate());
+    QCOMPARE(c.Interval(), 50u);
+    QVERIFY(c.Visible());
+    QVERIFY(c.BackgroundImage().isNull());
+    QVERIFY(!c.isHidden());
+    QVERIFY(!f.Timer()->isActive());
+    QCOMPARE(f.Timer()->interval(), 50);
+    QCOMPARE(c.accessibleName(), QStringLiteral("Credits"));
+
+    // The still layout, first line 4 pixels below the top edge.
+    c.Paint();
+    const QList<TOp> outs = f.Canvas->OfKind("TextOut");
+    QCOMPARE(outs.size(), 15);
+    QCOMPARE(outs[0].Y, 4);
+    QCOMPARE(outs[0].Text, QStringLiteral("TScrollingCredits"));
+    QVERIFY(f.Shown.isEmpty());
+}
+
+void TestCredits::layoutProperties_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("type");
+    QTest::newRow("Credits") << "Credits" << int(QMetaType::QStringList);
+    QTest::newRow("CreditsFont") << "CreditsFont" << int(QMetaType::QFont);
+    QTest::newRow("BackgroundColor") << "BackgroundColor" << int(QMetaType::Int);
+    QTest::newRow("BorderColor") << "BorderColor" << int(QMetaType::Int);
+    QTest::newRow("Animate") << "Animate" << int(QMetaType::Bool);
+    QTest::newRow("Interval") << "Interval" << int(QMetaType::UInt);
+    QTest::newRow("ShowBorder") << "ShowBorder" << int(QMetaType::Bool);
+    QTest::newRow("Visible is the control's own") << "Visible" << int(QMetaType::Bool);
+    QTest::newRow("BackgroundImage") << "BackgroundImage" << int(QMetaType::QPixmap);
+}
+
+void TestCredits::layoutProperties()
+{
+    QFETCH(QString, name);
+    QFETCH(int, type);
+    const QMetaObject &meta = TScrollingCredits::staticMetaObject;
+    const int index = meta.indexOfProperty(name.toLatin1().constData());
+    QVERIFY2(index >= 0, qPrintable(name));
+    const QMetaProperty property = meta.property(index);
+    QCOMPARE(property.metaType().id(), type);
+    QVERIFY(property.isReadable());
+    QVERIFY(property.isWritable());
+    // Declared on the control, not inherited from QWidget ("visible").
+    QVERIFY(index >= meta.propertyOffset());
+}
+
+void TestCredits::aboutLayoutOrder()
+{
+    TFixture f;
+    TScrollingCredits &c = *f.Credits;
+    const QStringList lines = {"&b&uCalorimo v.1.2", "Plain", "&c0,255,255; someone@example.org",
+                               "", "Scrolling Credits by", "&bmaker@example.org"};
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPointSize(8);
+
+    // What the form layout's generated code does, in the layout's order.
+    QVERIFY(c.setProperty("Credits", lines));
+    QVERIFY(c.setProperty("CreditsFont", font));
+    QVERIFY(c.setProperty("BackgroundColor", int(clBlack)));
+    QVERIFY(c.setProperty("BorderColor", int(clWhite)));
+    QVERIFY(c.setProperty("Animate", true));
+    QVERIFY(c.setProperty("Interval", 50)); // an int, as the layout's number is
+    QVERIFY(c.setProperty("ShowBorder", true));
+
+    QCOMPARE(c.Credits(), lines);
+    QCOMPARE(c.CreditsFont().Name, QStringLiteral("Tahoma"));
+    QCOMPARE(c.CreditsFont().Height, -11); // 8 points at 96 pixels per inch
+    QCOMPARE(c.CreditsFont().Color, clWhite);
+    QVERIFY(c.Animate());
+    QVERIFY(f.Timer()->isActive());
+    QCOMPARE(f.Timer()->interval(), 50);
+    QCOMPARE(f.Shown.size(), 1); // line 0, by the paint of SetAnimate
+    QCOMPARE(f.Shown[0].second, QStringLiteral("Calorimo v.1.2"));
+    QCOMPARE(Errors, QStringList());
+
+    QCOMPARE(c.property("Credits").toStringList(), lines);
+    QCOMPARE(c.property("CreditsFont").value<QFont>().pixelSize(), 11);
+    QCOMPARE(c.property("Interval").toUInt(), 50u);
+}
+
+void TestCredits::accessibleDescription()
+{
+    TFixture f;
+    const QStringList texts = f.Credits->accessibleDescription().split(u'\n');
+    QCOMPARE(texts.size(), 15);
+    QCOMPARE(texts[0], QStringLiteral("TScrollingCredits"));
+    QCOMPARE(texts[2], QString());
+    QCOMPARE(texts[8], QStringLiteral("with &c[red],[green],[blue];"));
+    QCOMPARE(texts[10], QStringLiteral("And put that ampersand in with &&"));
+    f.Credits->SetCredits({"&b&uTitle", "&c0,255,255; cyan", "&c1,2;Broken", "a && b"});
+    QCOMPARE(f.Credits->accessibleDescription(),
+             QStringLiteral("Title\n cyan\n&c1,2;Broken\na & b"));
+    QCOMPARE(Errors, QStringList{NotInteger("")});
+}
+
+void TestCredits::stillLayoutOperations()
+{
+    TFixture f;
+    TScrollingCredits &c = *f.Credits;
+    const int lh = L11();
+    c.Paint();
+
+    const QList<TOp> &ops = f.Canvas->Ops;
+    QVERIFY(ops.size() == 2 + 15 * 2 + 1);
+    QCOMPARE(ops[0].Kind, QStringLiteral("FillRect"));
+    QCOMPARE(ops[0].Rect, (TRect{0, 0, 305, 201}));
+    QCOMPARE(ops[0].Brush, bsSolid);
+    QCOMPARE(ops[0].BrushColor, clBlack);
+    QCOMPARE(ops[1].Kind, QStringLiteral("TextHeight"));
+    QCOMPARE(ops[1].Text, QStringLiteral("A"));
+    QCOMPARE(ops[1].Font, c.CreditsFont());
+    for (int i = 0; i < 15; ++i) {
+        const TOp &width = ops[2 + 2 * i];
+        const TOp &out = ops[3 + 2 * i];
+        QCOMPARE(width.Kind, QStringLiteral("TextWidth"));
+        QCOMPARE(out.Kind, QStringLiteral("TextOut"));
+        QCOMPARE(out.Text, width.Text);
+        QCOMPARE(out.Y, 4 + i * lh);
+        QCOMPARE(out.Brush, bsClear); // no background box behind the text
+    }
+    QCOMPARE(ops[3 + 2 * 8].Text, QStringLiteral("with &c[red],[green],[blue];"));
+    QCOMPARE(ops[3 + 2 * 8].Font.Color, RGBColor(0, 255, 255));
+    // The border comes last, over the text, hollow.
+    const TOp &border = ops.last();
+    QCOMPARE(border.Kind, QStringLiteral("Rectangle"));
+    QCOMPARE(border.Rect, (TRect{0, 0, 305, 201}));
+    QCOMPARE(border.PenColor, clWhite);
+    QCOMPARE(border.Brush, bsClear);
+    QVERIFY(f.Shown.isEmpty());
+}
+
+void TestCredits::stillLayoutClipsAndIgnoresScroll()
+{
+    QStringList lines;
+    for (int i = 0; i < 30; ++i)
+        lines << QStringLiteral("Line %1").arg(i);
+    TFixture f(lines);
+    TScrollingCredits &c = *f.Credits;
+    const int lh = L11();
+
+    c.Paint();
+    const QImage still = f.Canvas->Image().copy();
+    const QList<TOp> outs = f.Canvas->OfKind("TextOut");
+    QCOMPARE(outs.size(), 30);
+    QCOMPARE(outs.last().Y, 4 + 29 * lh);
+    QVERIFY(outs.last().Y > H); // drawn and clipped away
+
+    // Scroll a while, then stop: the still frame is the same whatever the
+    // scroll position and the reports were.
+    c.SetAnimate(true);
+    f.Tick(40);
+    QVERIFY(!f.Shown.isEmpty());
+    c.SetAnimate(false);
+    QCOMPARE(f.Canvas->Image(), still);
+    c.Reset();
+    c.Paint();
+    QCOMPARE(f.Canvas->Image(), still);
+}
+
+void TestCredits::lineStyles_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<int>("style");
+    QTest::addColumn<int>("color");
+    const int i = fsItalic, b = fsBold, u = fsUnderline;
+    QTest::newRow("plain keeps the font's italic") << "Text" << i << int(clWhite);
+    QTest::newRow("bold replaces italic") << "&bText" << b << int(clWhite);
+    QTest::newRow("italic and bold") << "&i&bText" << (b | i) << int(clWhite);
+    QTest::newRow("underline adds to italic") << "&uText" << (i | u) << int(clWhite);
+    QTest::newRow("order of the markup does not matter") << "&uTe&ix&bt" << (b | i | u) << int(clWhite);
+    QTest::newRow("colour keeps the style") << "&c255,255,0;Text" << i << int(clYellow);
+}
+
+void TestCredits::lineStyles()
+{
+    QFETCH(QString, line);
+    QFETCH(int, style);
+    QFETCH(int, color);
+    TFixture f({line, "Next"});
+    TFont font = f.Credits->CreditsFont();
+    font.Style = fsItalic;
+    f.Credits->SetCreditsFont(font);
+    f.Credits->Paint();
+
+    // The line height is the credits font's own, for every line.
+    const QList<TOp> heights = f.Canvas->OfKind("TextHeight");
+    QCOMPARE(heights.size(), 1);
+    QCOMPARE(heights[0].Font.Style, TFontStyles(fsItalic));
+    TBitmapCanvas probe;
+    probe.Font = f.Credits->CreditsFont();
+    const int lh = probe.TextHeight("A");
+
+    const QList<TOp> outs = f.Canvas->OfKind("TextOut");
+    QCOMPARE(outs.size(), 2);
+    QCOMPARE(outs[0].Text, QStringLiteral("Text"));
+    QCOMPARE(int(outs[0].Font.Style), style);
+    QCOMPARE(outs[0].Font.Color, color);
+    QCOMPARE(outs[0].Font.Name, QStringLiteral("Tahoma"));
+    QCOMPARE(outs[0].Font.Height, -11);
+    QCOMPARE(outs[1].Y, 4 + lh);
+    QCOMPARE(outs[1].Font.Style, TFontStyles(fsItalic)); // nothing carries over
+}
+
+void TestCredits::centring_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<int>("x");
+    QTest::newRow("100 px") << 100 << 102;
+    QTest::newRow("101 px, half truncated") << 101 << 102;
+    QTest::newRow("empty") << 0 << 152;
+    QTest::newRow("as wide as the control") << 305 << 0;
+    QTest::newRow("wider: negative x") << 400 << -48;
+}
+
+void TestCredits::centring()
+{
+    QFETCH(int, width);
+    QFETCH(int, x);
+    TFixture f({"W"});
+    f.Canvas->FakeWidths.insert("W", width);
+    for (const bool animate : {false, true}) {
+        f.Canvas->Ops.clear();
+        f.Credits->SetAnimate(animate);
+        const QList<TOp> outs = f.Canvas->OfKind("TextOut");
+        QCOMPARE(outs.size(), 1);
+        QCOMPARE(outs[0].X, x);
+    }
+}
+
+void TestCredits::backgroundPicture()
+{
+    TFixture f({"Text"});
+    QImage red(10, 10, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(f.Credits->setProperty("BackgroundImage", QPixmap::fromImage(red)));
+    f.Credits->Paint();
+    QCOMPARE(f.Canvas->Kinds().mid(0, 2), (QStringList{"StretchDraw", "TextHeight"}));
+    QCOMPARE(f.Canvas->Ops[0].Rect, (TRect{0, 0, 305, 201}));
+    QCOMPARE(f.Canvas->Image().pixel(100, 150), qRgb(255, 0, 0));
+
+    // An empty picture counts as none.
+    f.Canvas->Ops.clear();
+    f.Credits->SetBackgroundImage(QImage());
+    f.Credits->Paint();
+    QCOMPARE(f.Canvas->Ops[0].Kind, QStringLiteral("FillRect"));
+    QCOMPARE(f.Canvas->Image().pixel(100, 150), qRgb(0, 0, 0));
+}
+
+void TestCredits::passLength_data()
+{
+    QTest::addColumn<QStringList>("lines");
+    QTest::newRow("empty list") << QStringList();
+    QTest::newRow("one line") << QStringList{"One"};
+    QTest::newRow("three lines, one empty") << QStringList{"One", "", "&bThree"};
+}
+
+void TestCredits::passLength()
+{
+    QFETCH(QStringList, lines);
+    TFixture f({}, 20);
+    f.Credits->SetCredits(lines);
+    const qsizetype n = lines.size();
+    const int L = L20();
+    QVERIFY(L != LPrime());
+
+    f.Credits->SetAnimate(true);
+    // A pass that starts at S ends at its (S + n x L + 2)-th tick: the first
+    // starts at H + L', every later one at H.
+    const int first = H + LPrime() + int(n) * L + 2;
+    const int later = H + int(n) * L + 2;
+    f.Tick(first + 2 * later);
+    QCOMPARE(f.PassEnds, (QList<int>{first, first + later, first + 2 * later}));
+    if (n == 0)
+        QVERIFY(f.Shown.isEmpty());
+    else
+        QCOMPARE(f.Shown.size(), 3 * n + 1);
+}
+
+void TestCredits::reportSequenceAcrossRewind()
+{
+    TFixture f({"One", "&bTwo", "&c0,255,255;Three"}, 20);
+    const int L = L20(), Lp = LPrime();
+    f.Credits->SetAnimate(true);
+    QCOMPARE(f.Canvas->OfKind("TextOut").first().Y, H + Lp); // below the bottom edge
+
+    const int end = H + Lp + 3 * L + 2;
+    f.Tick(end + 2 * L);
+    // Line 0 by the first paint of a pass, each later line when its top
+    // reaches the bottom edge; after the pass, the same again from H.
+    const QList<QPair<int, QString>> expected = {
+        {0, "One"}, {Lp + L, "Two"}, {Lp + 2 * L, "Three"},
+        {end, "One"}, {end + L, "Two"}, {end + 2 * L, "Three"}};
+    QCOMPARE(f.Shown, expected);
+    QCOMPARE(f.PassEnds, QList<int>{end});
+
+    // The rewind's frame puts line 0 at H.
+    f.Canvas->Ops.clear();
+    f.Tick(H + 3 * L + 2);
+    QCOMPARE(f.PassEnds.size(), 2);
+    QCOMPARE(f.Canvas->OfKind("TextOut").last().Y, H);
+}
+
+void TestCredits::animateTwiceRestartsWithoutReporting()
+{
+    TFixture f({"One", "Two", "Three"}, 20);
+    const int L = L20(), Lp = LPrime();
+    f.Credits->SetAnimate(true);
+    f.Tick(Lp + L);
+    QCOMPARE(f.Shown.size(), 2);
+
+    // The ticks gave the control's canvas the credits font: now H + L.
+    f.Canvas->Ops.clear();
+    f.Credits->SetAnimate(true);
+    QCOMPARE(f.Canvas->OfKind("TextOut").first().Y, H + L);
+    QCOMPARE(f.Shown.size(), 2);
+
+    // Line 1 reaches the bottom edge again unreported; line 2 comes next.
+    const int restart = f.Ticks;
+    f.Tick(3 * L - 1);
+    QCOMPARE(f.Shown.size(), 2);
+    f.Tick();
+    QCOMPARE(f.Shown.last(), qMakePair(restart + 3 * L, QStringLiteral("Three")));
+}
+
+void TestCredits::visibleOffAndOnStartsNewPass()
+{
+    TFixture f({"One", "Two", "Three"}, 20);
+    const int L = L20(), Lp = LPrime();
+    f.Credits->SetAnimate(true);
+    f.Tick(Lp + L);
+    QCOMPARE(f.Shown.size(), 2);
+
+    f.Credits->SetVisible(false);
+    QVERIFY(!f.Timer()->isActive());
+    QVERIFY(!f.Credits->isHidden()); // the widget itself stays
+    f.Canvas->Ops.clear();
+    f.Credits->Paint();
+    // Invisible: the scroll goes on from H (a rewind), nothing is drawn or
+    // reported, and the pass still ends on time.
+    const int from = f.Ticks;
+    f.Tick(H + 3 * L + 2);
+    QCOMPARE(f.PassEnds, QList<int>{from + H + 3 * L + 2});
+    QVERIFY(f.Canvas->Ops.isEmpty());
+    QCOMPARE(f.Shown.size(), 2);
+
+    f.Tick(5);
+    f.Credits->SetVisible(true);
+    QVERIFY(f.Timer()->isActive());
+    f.Tick();
+    QCOMPARE(f.Canvas->OfKind("TextOut").first().Y, H - 1);
+    QCOMPARE(f.Shown.last(), qMakePair(f.Ticks, QStringLiteral("One")));
+    QCOMPARE(f.Shown.size(), 3);
+}
+
+void TestCredits::resetChangesNothingOnScreen()
+{
+    TFixture f({"One", "Two"}, 20);
+    const int L = L20();
+    f.Credits->SetAnimate(true);
+    f.Tick(5);
+    f.Canvas->Ops.clear();
+
+    f.Credits->Reset();
+    QVERIFY(f.Canvas->Ops.isEmpty());
+    QVERIFY(f.Timer()->isActive());
+
+    f.Tick();
+    QCOMPARE(f.Canvas->OfKind("TextOut").first().Y, H + L - 1);
+    QCOMPARE(f.Shown.size(), 1); // line 0 stays reported
+}
+
+void TestCredits::intervalAndTimer()
+{
+    TFixture f({"One"});
+    TScrollingCredits &c = *f.Credits;
+    QTimer *timer = f.Timer();
+
+    c.SetInterval(120);
+    QCOMPARE(timer->interval(), 120);
+    QVERIFY(!timer->isActive());
+    c.SetAnimate(true);
+    QVERIFY(timer->isActive());
+    f.Canvas->Ops.clear();
+    c.SetInterval(30);
+    QCOMPARE(timer->interval(), 30);
+    QVERIFY(timer->isActive());
+    QVERIFY(f.Canvas->Ops.isEmpty()); // the speed changes, nothing repaints
+
+    // A zero interval would make a QTimer fire continuously.
+    c.SetInterval(0);
+    QVERIFY(!timer->isActive());
+    QVERIFY(c.Animate());
+    c.SetAnimate(true);
+    QVERIFY(!timer->isActive());
+    c.SetInterval(50);
+    QVERIFY(timer->isActive());
+
+    c.SetVisible(false);
+    QVERIFY(!timer->isActive());
+    c.SetAnimate(true); // on whatever Visible is
+    QVERIFY(timer->isActive());
+    c.SetAnimate(false);
+    QVERIFY(!timer->isActive());
+    c.SetVisible(true); // becoming visible runs the timer only when animating
+    QVERIFY(!timer->isActive());
+}
+
+void TestCredits::malformedLine_data()
+{
+    QTest::addColumn<bool>("animate");
+    QTest::addColumn<QStringList>("kinds");
+    QTest::newRow("still layout")
+        << false << QStringList{"FillRect", "TextHeight", "TextWidth", "TextOut"};
+    // Line 0 is above the top edge: read and measured, not drawn.
+    QTest::newRow("animated, above the top edge")
+        << true << QStringList{"FillRect", "TextHeight", "TextWidth"};
+}
+
+void TestCredits::malformedLine()
+{
+    QFETCH(bool, animate);
+    QFETCH(QStringList, kinds);
+    TFixture f({}, 20);
+    TScrollingCredits &c = *f.Credits;
+    const int L = L20(), Lp = LPrime();
+    const QStringList lines = {"Good", "&c255,255,0Make", "After"};
+    QImage shown;
+    if (animate) {
+        // Animating first: a still paint of these lines would fail at once.
+        c.SetAnimate(true);
+        c.SetCredits(lines);
+        f.Tick(Lp + L - 1); // the last frame that reaches line 0 only
+        shown = c.grab().toImage();
+        QCOMPARE(Errors, QStringList());
+        f.Tick(H + 2 * L);  // lines 0 and 1 now lie above the top edge
+        f.Canvas->Ops.clear();
+        f.Tick();
+    } else {
+        c.Paint();
+        shown = c.grab().toImage();
+        c.SetCredits(lines);
+        f.Canvas->Ops.clear();
+        c.Paint();
+    }
+
+    // Every paint stops at the malformed line: no later line, no border.
+    QCOMPARE(f.Canvas->Kinds(), kinds);
+    QCOMPARE(f.Canvas->Ops.last().Text, QStringLiteral("Good"));
+    // Nothing of the failing frames reached the screen.
+    QCOMPARE(c.grab().toImage(), shown);
+    QCOMPARE(Errors, QStringList{NotInteger("0Make")});
+
+    if (animate) {
+        // New lines do not start a new pass: line 0 counts as reported (by
+        // the default lines' paint), line 1 never is. The timing goes on.
+        QCOMPARE(f.Shown, (QList<QPair<int, QString>>{{0, "TScrollingCredits"}}));
+        f.Tick(H + Lp + 3 * L + 2 - f.Ticks);
+        QCOMPARE(f.PassEnds, QList<int>{H + Lp + 3 * L + 2});
+        QCOMPARE(Errors.size(), 1);
+    }
+
+    // Reported once, until the lines are given again.
+    c.SetCredits(lines);
+    if (animate)
+        f.Tick(L); // the rewound scroll reaches line 1 again
+    QCOMPARE(Errors, (QStringList{NotInteger("0Make"), NotInteger("0Make")}));
+}
+
+void TestCredits::raisingShowCreditHandler()
+{
+    TFixture f({"One", "Two"});
+    QStringList calls;
+    bool raise = true;
+    f.Credits->OnShowCredit = [&](QObject *, const QString &text) {
+        calls << text;
+        if (raise)
+            throw Exception(u"Handler failed");
+    };
+    f.Credits->SetAnimate(true);
+    QCOMPARE(f.Canvas->OfKind("Rectangle").size(), 0); // the paint ended there
+    QCOMPARE(Errors, QStringList{"Handler failed."});
+
+    // Still not reported: every paint tries again, one error box in all.
+    f.Tick(10);
+    QCOMPARE(calls, QStringList(11, "One"));
+    QCOMPARE(Errors.size(), 1);
+
+    raise = false;
+    f.Tick();
+    QCOMPARE(calls.size(), 12);
+    f.Tick();
+    QCOMPARE(calls.size(), 12); // now reported
+    QCOMPARE(f.Canvas->OfKind("Rectangle").size(), 2);
+}
+
+void TestCredits::noParent()
+{
+    TScrollingCredits c;
+    c.setObjectName(QStringLiteral("Lonely"));
+    auto canvas = std::make_unique<TRecordingCanvas>();
+    TRecordingCanvas *recorder = canvas.get();
+    c.SetBitmapCanvas(std::move(canvas));
+    int passEnds = 0;
+    c.AfterLastCredit = [&](QObject *) { ++passEnds; };
+    const QString expected = QStringLiteral("Control 'Lonely' has no parent window");
+
+    QCOMPARE(RaisedMessage([&] { c.SetAnimate(true); }), expected);
+    QVERIFY(!c.Animate());
+    QVERIFY(!c.findChild<QTimer *>()->isActive());
+    QVERIFY(recorder->Ops.isEmpty());
+    QCOMPARE(RaisedMessage([&] { c.Reset(); }), expected);
+    // The lines are taken; only their frame cannot be shown.
+    QCOMPARE(RaisedMessage([&] { c.SetCredits({}); }), expected);
+    QVERIFY(c.Credits().isEmpty());
+    // With no lines, a second tick that had moved the scroll would end the pass.
+    QCOMPARE(RaisedMessage([&] { c.TimerFired(nullptr); }), expected);
+    QCOMPARE(RaisedMessage([&] { c.TimerFired(nullptr); }), expected);
+    QCOMPARE(passEnds, 0);
+
+    // The frame itself is complete; only showing it fails.
+    recorder->Ops.clear();
+    QCOMPARE(RaisedMessage([&] { c.Paint(); }), expected);
+    QCOMPARE(recorder->Kinds(), (QStringList{"FillRect", "TextHeight", "Rectangle"}));
+
+    // Through the property system the error goes to the error box instead.
+    QVERIFY(c.setProperty("Animate", true));
+    QVERIFY(!c.Animate());
+    QCOMPARE(Errors, QStringList{expected + "."});
+}
+
+void TestCredits::timerReportsRepeatedFailureOnce()
+{
+    TFixture f({"One"});
+    f.Credits->SetAnimate(true);
+    QTimer *timer = f.Timer();
+    QVERIFY(timer->isActive());
+    // Taken out of its window while running: every tick fails.
+    f.Credits->setParent(nullptr);
+    std::unique_ptr<TScrollingCredits> owned(f.Credits);
+    for (int i = 0; i < 5; ++i)
+        QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
+    QCOMPARE(Errors, QStringList{"Control 'ScrollingCredits1' has no parent window."});
+}
+
+void TestCredits::framePixels()
+{
+    TFixture f({"&b&uWhite line", "&c0,255,255;Cyan line"});
+    TScrollingCredits &c = *f.Credits;
+    const int lh = L11();
+    c.Paint();
+    const QImage frame = c.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(frame, f.Canvas->Image());
+
+    // The border: the outermost ring, in BorderColor, over the background.
+    const QRgb white = qRgb(255, 255, 255);
+    for (int x = 0; x < 305; ++x) {
+        QCOMPARE(frame.pixel(x, 0), white);
+        QCOMPARE(frame.pixel(x, 200), white);
+    }
+    for (int y = 0; y < 201; ++y) {
+        QCOMPARE(frame.pixel(0, y), white);
+        QCOMPARE(frame.pixel(304, y), white);
+    }
+    QCOMPARE(frame.pixel(1, 1), qRgb(0, 0, 0));
+    QCOMPARE(frame.pixel(303, 199), qRgb(0, 0, 0));
+
+    // Line 0: white shades only, full white in its underline, centred.
+    int inkLeft = 305, inkRight = -1, fullWhite = 0;
+    for (int y = 4; y < 4 + lh; ++y)
+        for (int x = 1; x < 304; ++x) {
+            const QRgb p = frame.pixel(x, y);
+            if (IsBlack(p))
+                continue;
+            QVERIFY(qRed(p) == qGreen(p) && qGreen(p) == qBlue(p));
+            fullWhite += p == white;
+            inkLeft = qMin(inkLeft, x);
+            inkRight = qMax(inkRight, x);
+        }
+    QVERIFY(fullWhite > 20);
+    QVERIFY(qAbs((inkLeft + inkRight) / 2 - 152) <= 3);
+
+    // Line 1: shades of cyan, no red at all.
+    int cyanPixels = 0, brightest = 0;
+    for (int y = 4 + lh; y < 4 + 2 * lh; ++y)
+        for (int x = 1; x < 304; ++x) {
+            const QRgb p = frame.pixel(x, y);
+            if (IsBlack(p))
+                continue;
+            QCOMPARE(qRed(p), 0);
+            QCOMPARE(qGreen(p), qBlue(p));
+            ++cyanPixels;
+            brightest = qMax(brightest, qGreen(p));
+        }
+    QVERIFY(cyanPixels > 20);
+    QVERIFY(brightest > 128);
+
+    // Below the text: background only.
+    for (int x = 1; x < 304; ++x)
+        QVERIFY(IsBlack(frame.pixel(x, 4 + 3 * lh)));
+}
+
+void TestCredits::paintEventBlitsOrComposes()
+{
+    TFixture f({"Text"});
+    TScrollingCredits &c = *f.Credits;
+    c.Paint();
+    QCOMPARE(f.Canvas->Frames(), 1);
+    c.grab(); // copies the fresh frame
+    QCOMPARE(f.Canvas->Frames(), 1);
+
+    // A plain invalidation composes in the paint event.
+    c.SetBackgroundColor(clRed);
+    QCOMPARE(f.Canvas->Frames(), 1);
+    QCOMPARE(c.grab().toImage().pixel(10, 10), qRgb(255, 0, 0));
+    QCOMPARE(f.Canvas->Frames(), 2);
+    c.grab(); // a repaint without a fresh frame composes again
+    QCOMPARE(f.Canvas->Frames(), 3);
+
+    // System colours follow the palette.
+    c.SetBackgroundColor(clBtnFace);
+    QCOMPARE(c.grab().toImage().pixel(10, 10), c.palette().color(QPalette::Button).rgb());
+    c.SetShowBorder(false);
+    QCOMPARE(c.grab().toImage().pixel(0, 0), c.palette().color(QPalette::Button).rgb());
+
+    // Invisible: nothing is composed at all.
+    c.SetVisible(false);
+    const qsizetype before = f.Canvas->Frames();
+    c.Paint();
+    c.grab();
+    QCOMPARE(f.Canvas->Frames(), before);
+}
+
+void TestCredits::clicks()
+{
+    TFixture f;
+    int clicks = 0, doubleClicks = 0;
+    f.Credits->OnClick = [&](QObject *) { ++clicks; };
+    f.Credits->OnDblClick = [&](QObject *) { ++doubleClicks; };
+    f.Parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Parent));
+    QTest::mouseClick(f.Credits, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(clicks, 1);
+    QTest::mouseClick(f.Credits, Qt::RightButton, {}, QPoint(20, 20));
+    QCOMPARE(clicks, 1);
+    QTest::mouseDClick(f.Credits, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(doubleClicks, 1);
+}
+
+QTEST_MAIN(TestCredits)
+#include "tst_credits.moc"
