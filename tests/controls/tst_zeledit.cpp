@@ -362,6 +362,9 @@ void TestZelEdit::layoutSetsTheProperties()
     QVERIFY(edit.TabOnEnter());
     QCOMPARE(edit.maxLength(), 10);
     QCOMPARE(edit.property("Alignment").value<TAlignment>(), taRightJustify);
+    // Older layouts store the ordinal.
+    QVERIFY(edit.setProperty("Alignment", 2));
+    QCOMPARE(edit.Alignment(), taCenter);
 }
 
 void TestZelEdit::enterMovesTheFocus_data()
