@@ -95,7 +95,11 @@ FpState Capture()
     asm volatile("fnstcw %0" : "=m"(s.X87Control));
     asm volatile("fnstsw %0" : "=m"(status));
     asm volatile("stmxcsr %0" : "=m"(s.Mxcsr));
-    s.X87Flags = static_cast<unsigned short>(status & 0x3F);
+    // The denormal-operand flag (0x02 in both) is left out: it is no IEEE
+    // flag, fenv cannot read or restore it, and merely comparing a subnormal
+    // sets it.
+    s.X87Flags = static_cast<unsigned short>(status & FE_ALL_EXCEPT);
+    s.Mxcsr &= ~0x02u;
     return s;
 }
 
@@ -322,5 +326,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     CheckForm(value, 15, 0, fs); // the long form
     Check(FloatToStr(value, fs) == FloatToStrF(value, ffGeneral, 15, 0, fs),
           "FloatToStr differs from the general format at 15 digits for " + Show(value));
+
+    // The forms too give the same text whatever the caller's environment, and
+    // hand it back untouched.
+    const UnicodeString shortForm = FloatToStrF(value, ffGeneral, 5, 2, fs);
+    const UnicodeString longForm = FloatToStr(value, fs);
+    SetCallerEnvironment(in.Control);
+    const FpState beforeForms = Capture();
+    const UnicodeString shortThere = FloatToStrF(value, ffGeneral, 5, 2, fs);
+    const UnicodeString longThere = FloatToStr(value, fs);
+    const FpState afterForms = Capture();
+    fesetenv(FE_DFL_ENV);
+    const std::string forms = "the forms of " + Show(value);
+    Check(afterForms == beforeForms, forms + " changed the caller's floating-point state from "
+                                        + ShowState(beforeForms) + " to " + ShowState(afterForms));
+    Check(shortThere == shortForm && longThere == longForm,
+          forms + " depend on the caller's environment: " + Show(shortThere) + " and " + Show(longThere));
     return 0;
 }
