@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QScreen>
 
+#include <initializer_list>
+
 TForm1 *Form1 = nullptr;
 
 namespace {
@@ -35,9 +37,9 @@ private:
 };
 
 // A layout font: the face and a negative height, the character height in
-// pixels. The layout was made for pixels, and a point size would grow with the
-// screen's DPI setting twice over. Where the face is missing the font matcher
-// substitutes the system's sans-serif face.
+// pixels. The .ui file can only say points, which land on other pixel sizes
+// at other DPI settings, and the layout's positions are in pixels. Where the
+// face is missing the font matcher substitutes the system's sans-serif face.
 QFont LayoutFont(const QString &Face, int Height)
 {
     Q_ASSERT(Height < 0);
@@ -75,8 +77,7 @@ TForm1::TForm1(QWidget *parent)
 
     setFont(LayoutFont(QStringLiteral("Tahoma"), -11));
     const QFont FieldFont = LayoutFont(QStringLiteral("Tahoma"), -16);
-    for (QWidget *Control : {static_cast<QWidget *>(Label1), static_cast<QWidget *>(Label2),
-                             static_cast<QWidget *>(Edit1), static_cast<QWidget *>(Edit2)})
+    for (QWidget *Control : std::initializer_list<QWidget *>{Label1, Label2, Edit1, Edit2})
         Control->setFont(FieldFont);
     CentreOver(Label1, Edit1);
     CentreOver(Label2, Edit2);
@@ -85,6 +86,8 @@ TForm1::TForm1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
+    // The frame is not known before the window is first shown; centring the
+    // client area puts the window off centre by half the title bar at most.
     if (const QScreen *Screen = screen())
         move(Screen->availableGeometry().center() - rect().center());
 
