@@ -3,6 +3,26 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QTimer>
+#include <QWindow>
+
+namespace {
+
+// Start-up measurements run the program to the point where its window is on
+// the screen and every pending event is handled, then end it. Only when
+// CALORIMO_QUIT_WHEN_IDLE is set; a zero timer fires whenever the loop is idle.
+void QuitWhenIdle()
+{
+    auto *idle = new QTimer(qApp);
+    QObject::connect(idle, &QTimer::timeout, qApp, [] {
+        const QWidget *Main = Application->MainForm();
+        if (Main && Main->windowHandle() && Main->windowHandle()->isExposed())
+            Application->Terminate();
+    });
+    idle->start(0);
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
@@ -18,5 +38,7 @@ int main(int argc, char *argv[])
     TApplication application;
     Application->Initialize();
     Application->CreateForm(Form1);
+    if (qEnvironmentVariableIsSet("CALORIMO_QUIT_WHEN_IDLE"))
+        QuitWhenIdle();
     return Application->Run();
 }

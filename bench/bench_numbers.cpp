@@ -1,0 +1,138 @@
+// The number parse, the short form and the long form beside the C library
+// doing the nearest equivalent on the same inputs: strtold, and snprintf with
+// %.5Lg and %.15Lg (the same numbers of significant digits in the general
+// format). Both sides produce a fresh result per input; neither reuses one.
+
+#include "BenchSupport.h"
+#include "FloatText.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the fields hold while someone converts: typed entries, short forms
+// the converter wrote, and a few with an exponent.
+const std::vector<std::string> &FieldTexts()
+{
+    static const std::vector<std::string> texts = {
+        "0",     "37",     "98.6",     "-17.778",  "212",       "37.77778", "-40",  "100.13",
+        "36.6",  "-273.15", "0.5",     "451",      "1.2346E05", "1234.6",   "-459.67", "5.5556E-06",
+        "72",    "22.222", "-3.8889",  "350",      "176.67",    "1E10",     "-0.5", "65.5",
+    };
+    return texts;
+}
+
+const std::vector<UnicodeString> &FieldTexts16()
+{
+    static const std::vector<UnicodeString> texts = [] {
+        std::vector<UnicodeString> result;
+        for (const std::string &text : FieldTexts())
+            result.emplace_back(text.begin(), text.end());
+        return result;
+    }();
+    return texts;
+}
+
+// The values the forms are given: each text read and rounded to single, and
+// its conversion into the other scale as the live conversion computes it.
+const std::vector<long double> &FieldValues()
+{
+    static const std::vector<long double> values = [] {
+        std::vector<long double> result;
+        for (const std::string &text : FieldTexts()) {
+            const float value = static_cast<float>(std::strtold(text.c_str(), nullptr));
+            long double t = value;
+            t = t * 9 / 5 + 32;
+            result.push_back(value);
+            result.push_back(static_cast<float>(t));
+        }
+        return result;
+    }();
+    return values;
+}
+
+void BM_Parse_StrToFloat(benchmark::State &state)
+{
+    const auto &texts = FieldTexts16();
+    for (auto _ : state)
+        for (const UnicodeString &text : texts)
+            benchmark::DoNotOptimize(StrToFloat(text));
+}
+
+void BM_Parse_strtold(benchmark::State &state)
+{
+    const auto &texts = FieldTexts();
+    for (auto _ : state)
+        for (const std::string &text : texts) {
+            char *end = nullptr;
+            benchmark::DoNotOptimize(std::strtold(text.c_str(), &end));
+            benchmark::DoNotOptimize(end);
+        }
+}
+
+void BM_Short_FloatToStrF(benchmark::State &state)
+{
+    const auto &values = FieldValues();
+    for (auto _ : state)
+        for (long double value : values)
+            benchmark::DoNotOptimize(FloatToStrF(value, ffGeneral, 5, 2));
+}
+
+void BM_Short_snprintf(benchmark::State &state)
+{
+    const auto &values = FieldValues();
+    char buffer[64];
+    for (auto _ : state)
+        for (long double value : values) {
+            benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.5Lg", value));
+            benchmark::ClobberMemory();
+        }
+}
+
+void BM_Long_FloatToStr(benchmark::State &state)
+{
+    const auto &values = FieldValues();
+    for (auto _ : state)
+        for (long double value : values)
+            benchmark::DoNotOptimize(FloatToStr(value));
+}
+
+void BM_Long_snprintf(benchmark::State &state)
+{
+    const auto &values = FieldValues();
+    char buffer[64];
+    for (auto _ : state)
+        for (long double value : values) {
+            benchmark::DoNotOptimize(std::snprintf(buffer, sizeof buffer, "%.15Lg", value));
+            benchmark::ClobberMemory();
+        }
+}
+
+BENCHMARK(BM_Parse_StrToFloat);
+BENCHMARK(BM_Parse_strtold);
+BENCHMARK(BM_Short_FloatToStrF);
+BENCHMARK(BM_Short_snprintf);
+BENCHMARK(BM_Long_FloatToStr);
+BENCHMARK(BM_Long_snprintf);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const double texts = double(FieldTexts().size());
+    const double values = double(FieldValues().size());
+    const std::string target = "ratio <= 1.0";
+    return RunWithRatios(argc, argv, {
+        {"number parse (StrToFloat), per text", "BM_Parse_StrToFloat", "BM_Parse_strtold",
+         "strtold", texts, 1.0, 0, target},
+        {"short form (FloatToStrF 5,2), per value", "BM_Short_FloatToStrF", "BM_Short_snprintf",
+         "snprintf %.5Lg", values, 1.0, 0, target},
+        {"long form (FloatToStr), per value", "BM_Long_FloatToStr", "BM_Long_snprintf",
+         "snprintf %.15Lg", values, 1.0, 0, target},
+    });
+}
