@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
+#include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -78,7 +79,9 @@ void TFormAbout::showEvent(QShowEvent *event)
     // Centred at every showing, wherever the window that opened it stands;
     // not on a restore from the task bar.
     if (!event->spontaneous()) {
-        const QWidget *Active = QApplication::activeWindow();
+        QWidget *Active = QApplication::activeWindow();
+        if (Active != this)
+            FActiveBefore = Active;
         const QScreen *Screen = Active ? Active->screen() : QGuiApplication::primaryScreen();
         if (Screen) {
             QRect Frame = frameGeometry();
@@ -87,6 +90,17 @@ void TFormAbout::showEvent(QShowEvent *event)
         }
     }
     QDialog::showEvent(event);
+}
+
+void TFormAbout::hideEvent(QHideEvent *event)
+{
+    QDialog::hideEvent(event);
+    // Not every window system hands the activation back to the window the
+    // user came from; without it the converter would take no keys until
+    // clicked. Its focus widget comes back with it.
+    if (!event->spontaneous() && FActiveBefore && FActiveBefore->isVisible())
+        FActiveBefore->activateWindow();
+    FActiveBefore = nullptr;
 }
 
 void TFormAbout::closeEvent(QCloseEvent *event)

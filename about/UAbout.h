@@ -6,10 +6,12 @@
 // say: pixel fonts, the dialog frame, the centring and the modal results.
 
 #include <QDialog>
+#include <QPointer>
 
 #include <memory>
 
 class QCloseEvent;
+class QHideEvent;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
@@ -35,9 +37,13 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
     std::unique_ptr<Ui::TFormAbout> ui;
+    // The window that was active when this one showed; active again when this
+    // one hides.
+    QPointer<QWidget> FActiveBefore;
 };

@@ -1,0 +1,584 @@
+// Tests of the About window, opened as the user opens it: through the
+// converter window's About button, whose handler runs the window modally and
+// returns only when it has closed. Each test acts on the window from inside
+// that modal run.
+
+#include "Credits.h"
+#include "Forms.h"
+#include "UAbout.h"
+#include "Unit1.h"
+#include "zelEdit.h"
+
+#include <QApplication>
+#include <QImage>
+#include <QLabel>
+#include <QPointer>
+#include <QPushButton>
+#include <QScreen>
+#include <QTest>
+#include <QTimer>
+#include <QWindow>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+const QColor White(255, 255, 255);
+const QColor Black(0, 0, 0);
+
+// How one showing of the About window went.
+struct TShowing
+{
+    bool Shown = false;
+    // Results the window finished with; exec() returns the last one.
+    QList<int> Results;
+    // Still open after the test's actions (then closed by force).
+    bool LeftOpen = false;
+    QPointer<TFormAbout> Window;
+    QPointer<TScrollingCredits> Credits;
+};
+
+QList<TFormAbout *> AboutWindows()
+{
+    QList<TFormAbout *> windows;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *about = qobject_cast<TFormAbout *>(w))
+            windows << about;
+    return windows;
+}
+
+QTimer *AnimationTimer(TScrollingCredits *credits)
+{
+    return credits->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
+}
+
+// The frame on the screen, as the control paints it.
+QImage ShownFrame(TScrollingCredits *credits)
+{
+    return credits->grab().toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+// Whether anything but the background shows inside the one-pixel border.
+bool InteriorBlank(const QImage &frame)
+{
+    for (int y = 1; y < frame.height() - 1; ++y)
+        for (int x = 1; x < frame.width() - 1; ++x)
+            if (frame.pixel(x, y) != qRgb(0, 0, 0))
+                return false;
+    return true;
+}
+
+// Advances the animation by hand until text shows inside the border; the
+// number of steps that took tells where the scroll started.
+int StepsUntilTextShows(TScrollingCredits *credits, int limit)
+{
+    for (int steps = 0; steps < limit; ++steps) {
+        if (!InteriorBlank(ShownFrame(credits)))
+            return steps;
+        credits->TimerFired(nullptr);
+    }
+    return -1;
+}
+
+} // namespace
+
+class TestAbout : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanupTestCase();
+    void init();
+    void cleanup();
+
+    void windowSettings();
+    void controlGeometry_data();
+    void controlGeometry();
+    void pictureShownUnscaled();
+    void okHasTheFocus();
+
+    void closingResults_data();
+    void closingResults();
+    void escapeClosesNothing();
+
+    void creditsSettings();
+    void frameShowsWhiteAndCyanTextOnBlackInsideWhiteBorder();
+    void secondOpeningStartsTheCreditsAfresh();
+
+    void converterBlockedThenRestored_data();
+    void converterBlockedThenRestored();
+
+private:
+    // Runs Open (which returns when the modal run has ended). Once the About
+    // window shows, OnShown runs at once and Act after the window has become
+    // active; a window that Act leaves open is closed so the run comes back.
+    TShowing showAbout(const std::function<void()> &Open,
+                       const std::function<void(TFormAbout *)> &Act,
+                       const std::function<void(TFormAbout *)> &OnShown = {});
+    // The usual way in: a mouse click on the converter's About button.
+    TShowing clickAbout(const std::function<void(TFormAbout *)> &Act,
+                        const std::function<void(TFormAbout *)> &OnShown = {});
+
+    std::unique_ptr<TForm1> FForm;
+    QList<QPair<QString, QString>> FErrors;
+};
+
+void TestAbout::initTestCase()
+{
+    new TApplication;
+    Application->Initialize();
+    Application->SetErrorBox([this](const QString &text, const QString &caption) {
+        FErrors.append({text, caption});
+    });
+}
+
+void TestAbout::cleanupTestCase()
+{
+    delete Application;
+}
+
+void TestAbout::init()
+{
+    FErrors.clear();
+    FForm = std::make_unique<TForm1>();
+    FForm->show();
+    FForm->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+}
+
+void TestAbout::cleanup()
+{
+    FForm.reset();
+    QVERIFY2(AboutWindows().isEmpty(), "an About window outlived its showing");
+    QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.value(0).first));
+}
+
+TShowing TestAbout::showAbout(const std::function<void()> &Open,
+                              const std::function<void(TFormAbout *)> &Act,
+                              const std::function<void(TFormAbout *)> &OnShown)
+{
+    TShowing showing;
+    QTimer watch;
+    watch.setInterval(1);
+    connect(&watch, &QTimer::timeout, this, [&] {
+        auto *about = qobject_cast<TFormAbout *>(QApplication::activeModalWidget());
+        if (!about)
+            return;
+        watch.stop();
+        showing.Shown = true;
+        showing.Window = about;
+        showing.Credits = about->ScrollingCredits1;
+        connect(about, &QDialog::finished, this, [&showing, about](int result) {
+            QCOMPARE(about->result(), result);
+            showing.Results << result;
+        });
+        if (OnShown)
+            OnShown(about);
+        if (QTest::qWaitForWindowActive(about))
+            Act(about);
+        else
+            qWarning("the About window never became active");
+        if (showing.Window && showing.Window->isVisible()) {
+            showing.LeftOpen = true;
+            showing.Window->done(-1);
+        }
+    });
+    // Whatever goes wrong, every modal run comes back.
+    QTimer failsafe;
+    failsafe.setSingleShot(true);
+    connect(&failsafe, &QTimer::timeout, this, [&] {
+        for (TFormAbout *about : AboutWindows()) {
+            if (about->isVisible()) {
+                showing.LeftOpen = true;
+                about->done(-1);
+            }
+        }
+    });
+    failsafe.start(20000);
+    watch.start();
+    Open();
+    watch.stop();
+    failsafe.stop();
+    return showing;
+}
+
+TShowing TestAbout::clickAbout(const std::function<void(TFormAbout *)> &Act,
+                               const std::function<void(TFormAbout *)> &OnShown)
+{
+    return showAbout([this] { QTest::mouseClick(FForm->Button1, Qt::LeftButton); }, Act,
+                     OnShown);
+}
+
+void TestAbout::windowSettings()
+{
+    // Away from the centre, so that centring the About window over its opener
+    // would show.
+    FForm->move(0, 0);
+
+    const TShowing showing = clickAbout([](TFormAbout *about) {
+        QCOMPARE(about->objectName(), QStringLiteral("FormAbout"));
+        QCOMPARE(about->windowTitle(), QStringLiteral("About Calorimo  version 1.2"));
+        QCOMPARE(about->accessibleName(), about->windowTitle());
+        QVERIFY(!about->parentWidget());
+        QVERIFY(about->isModal());
+        QCOMPARE(about->windowModality(), Qt::ApplicationModal);
+
+        QCOMPARE(about->size(), QSize(497, 217));
+        QCOMPARE(about->minimumSize(), QSize(497, 217));
+        QCOMPARE(about->maximumSize(), QSize(497, 217));
+        const Qt::WindowFlags flags = about->windowFlags();
+        QVERIFY(flags.testFlag(Qt::WindowTitleHint));
+        QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMinimizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
+        QVERIFY(!flags.testFlag(Qt::WindowContextHelpButtonHint));
+        // An icon of its own, fully transparent, so that the application's
+        // sunset does not show in the caption.
+        QVERIFY(!about->windowIcon().isNull());
+        const QImage icon = about->windowIcon().pixmap(16, 16).toImage();
+        for (int y = 0; y < icon.height(); ++y)
+            for (int x = 0; x < icon.width(); ++x)
+                QCOMPARE(qAlpha(icon.pixel(x, y)), 0);
+
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        const QPoint offset = about->frameGeometry().center()
+                              - screen->availableGeometry().center();
+        QVERIFY2(offset.manhattanLength() <= 1,
+                 qPrintable(QStringLiteral("off centre by %1,%2").arg(offset.x()).arg(offset.y())));
+
+        QCOMPARE(about->font().family(), QStringLiteral("Tahoma"));
+        QCOMPARE(about->font().pixelSize(), 11);
+        QCOMPARE(about->font().weight(), QFont::Normal);
+        QVERIFY(!about->font().italic());
+        QCOMPARE(about->Button1->font(), about->font());
+
+        // The button face, read from what is on the screen between the picture
+        // and the credits.
+        const QImage window = about->grab().toImage();
+        QCOMPARE(window.pixelColor(180, 100), about->palette().color(QPalette::Button));
+        QCOMPARE(window.pixelColor(100, 214), about->palette().color(QPalette::Button));
+    });
+    QVERIFY(showing.Shown);
+}
+
+void TestAbout::controlGeometry_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QRect>("geometry");
+
+    QTest::newRow("Image1") << "Image1" << QRect(8, 8, 170, 170);
+    QTest::newRow("ScrollingCredits1") << "ScrollingCredits1" << QRect(184, 8, 305, 202);
+    QTest::newRow("Button1") << "Button1" << QRect(8, 184, 170, 26);
+}
+
+void TestAbout::controlGeometry()
+{
+    QFETCH(QString, name);
+    QFETCH(QRect, geometry);
+
+    const TShowing showing = clickAbout([&](TFormAbout *about) {
+        auto *control = about->findChild<QWidget *>(name);
+        QVERIFY(control);
+        QCOMPARE(control->parentWidget(), about);
+        QCOMPARE(control->geometry(), geometry);
+        QVERIFY(control->isVisible());
+    });
+    QVERIFY(showing.Shown);
+}
+
+// The picture sits at its natural size with its top left corner at the
+// control's: every pixel on the screen is the picture's own.
+void TestAbout::pictureShownUnscaled()
+{
+    const QImage picture = QImage(QStringLiteral(":/about/about.bmp"))
+                               .convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(picture.size(), QSize(170, 170));
+
+    const TShowing showing = clickAbout([&](TFormAbout *about) {
+        QLabel *image = about->Image1;
+        QVERIFY(!image->hasScaledContents());
+        QCOMPARE(image->pixmap().size(), QSize(170, 170));
+        QCOMPARE(image->accessibleName(), QStringLiteral("Picture of a weightlifter"));
+        QCOMPARE(image->focusPolicy(), Qt::NoFocus);
+        QCOMPARE(image->grab().toImage().convertToFormat(QImage::Format_RGB32), picture);
+    });
+    QVERIFY(showing.Shown);
+}
+
+void TestAbout::okHasTheFocus()
+{
+    const TShowing showing = clickAbout([](TFormAbout *about) {
+        QCOMPARE(QApplication::activeWindow(), about);
+        QCOMPARE(QApplication::focusWidget(), about->Button1);
+        QCOMPARE(about->Button1->text(), QStringLiteral("OK"));
+        // The button is the window's only stop: Tab stays on it.
+        QTest::keyClick(about->windowHandle(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), about->Button1);
+        QTest::keyClick(about->windowHandle(), Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(QApplication::focusWidget(), about->Button1);
+    });
+    QVERIFY(showing.Shown);
+}
+
+void TestAbout::closingResults_data()
+{
+    QTest::addColumn<std::function<void(TFormAbout *)>>("close");
+    QTest::addColumn<int>("result");
+
+    QTest::newRow("OK clicked") << std::function<void(TFormAbout *)>([](TFormAbout *about) {
+        QTest::mouseClick(about->Button1, Qt::LeftButton);
+    }) << 1;
+    QTest::newRow("Enter on OK") << std::function<void(TFormAbout *)>([](TFormAbout *about) {
+        QTest::keyClick(about->windowHandle(), Qt::Key_Return);
+    }) << 1;
+    QTest::newRow("keypad Enter on OK")
+        << std::function<void(TFormAbout *)>([](TFormAbout *about) {
+               QTest::keyClick(about->windowHandle(), Qt::Key_Enter, Qt::KeypadModifier);
+           })
+        << 1;
+    QTest::newRow("Space on OK") << std::function<void(TFormAbout *)>([](TFormAbout *about) {
+        QTest::keyClick(about->windowHandle(), Qt::Key_Space);
+    }) << 1;
+    // The platform window's close, as the caption's close box or Alt+F4 asks.
+    QTest::newRow("close box") << std::function<void(TFormAbout *)>([](TFormAbout *about) {
+        QVERIFY(about->windowHandle()->close());
+    }) << 2;
+}
+
+void TestAbout::closingResults()
+{
+    QFETCH(std::function<void(TFormAbout *)>, close);
+    QFETCH(int, result);
+
+    const TShowing showing = clickAbout([&](TFormAbout *about) {
+        QCOMPARE(QApplication::focusWidget(), about->Button1);
+        close(about);
+    });
+    QVERIFY(showing.Shown);
+    QVERIFY2(!showing.LeftOpen, "the window stayed open");
+    QCOMPARE(showing.Results, QList<int>{result});
+    // Freed as soon as the modal run ended, with the credits and their timer.
+    QVERIFY(!showing.Window);
+    QVERIFY(!showing.Credits);
+}
+
+void TestAbout::escapeClosesNothing()
+{
+    const TShowing showing = clickAbout([](TFormAbout *about) {
+        QTest::keyClick(about->windowHandle(), Qt::Key_Escape);
+        QTest::qWait(20);
+        QVERIFY(about->isVisible());
+        QCOMPARE(QApplication::activeModalWidget(), about);
+        QTest::keyClick(about->Button1, Qt::Key_Escape);
+        QTest::qWait(20);
+        QVERIFY(about->isVisible());
+        // OK still works afterwards.
+        QTest::mouseClick(about->Button1, Qt::LeftButton);
+    });
+    QVERIFY(showing.Shown);
+    QVERIFY(!showing.LeftOpen);
+    QCOMPARE(showing.Results, QList<int>{1});
+}
+
+void TestAbout::creditsSettings()
+{
+    const TShowing showing = clickAbout([](TFormAbout *about) {
+        TScrollingCredits *credits = about->ScrollingCredits1;
+        QCOMPARE(credits->objectName(), QStringLiteral("ScrollingCredits1"));
+        const QStringList lines{
+            QStringLiteral("&b&uCalorimo v.1.2"),
+            QStringLiteral("by Robin Ashdale, 2026"),
+            QStringLiteral("&c0,255,255; calorimo@example.org"),
+            QString(),
+            QStringLiteral("Scrolling Credits by"),
+            QStringLiteral("&bmorgan.tully@example.org"),
+        };
+        QCOMPARE(credits->Credits(), lines);
+
+        const TFont &font = credits->CreditsFont();
+        QCOMPARE(font.Name, QStringLiteral("Tahoma"));
+        QCOMPARE(font.Height, -11);
+        QCOMPARE(font.Color, clWhite);
+        QCOMPARE(font.Style, TFontStyles());
+
+        QCOMPARE(credits->BackgroundColor(), clBlack);
+        QCOMPARE(credits->BorderColor(), clWhite);
+        QVERIFY(credits->Animate());
+        QCOMPARE(credits->Interval(), 50u);
+        QVERIFY(credits->ShowBorder());
+        QVERIFY(credits->Visible());
+        QVERIFY(credits->BackgroundImage().isNull());
+        QVERIFY(!credits->OnShowCredit);
+        QVERIFY(!credits->AfterLastCredit);
+        QCOMPARE(credits->focusPolicy(), Qt::NoFocus);
+
+        // Scrolling while the window is shown.
+        QTimer *timer = AnimationTimer(credits);
+        QVERIFY(timer);
+        QVERIFY(timer->isActive());
+        QCOMPARE(timer->interval(), 50);
+    });
+    QVERIFY(showing.Shown);
+}
+
+// A frame some way into the scroll, pixel by pixel: black inside a white
+// one-pixel border, every text pixel a shade of white or of cyan (the third
+// line's colour clause), and the lines centred.
+void TestAbout::frameShowsWhiteAndCyanTextOnBlackInsideWhiteBorder()
+{
+    const TShowing showing = clickAbout([](TFormAbout *about) {
+        TScrollingCredits *credits = about->ScrollingCredits1;
+        AnimationTimer(credits)->stop();
+        // About 120 pixels up from the start: all six lines are inside.
+        for (int tick = 0; tick < 140; ++tick)
+            credits->TimerFired(nullptr);
+        const QImage frame = ShownFrame(credits);
+        QCOMPARE(frame.size(), QSize(305, 202));
+
+        for (int x = 0; x < frame.width(); ++x) {
+            QCOMPARE(frame.pixelColor(x, 0), White);
+            QCOMPARE(frame.pixelColor(x, frame.height() - 1), White);
+        }
+        for (int y = 0; y < frame.height(); ++y) {
+            QCOMPARE(frame.pixelColor(0, y), White);
+            QCOMPARE(frame.pixelColor(frame.width() - 1, y), White);
+        }
+        QCOMPARE(frame.pixelColor(1, 1), Black);
+
+        int white = 0;
+        int cyan = 0;
+        int left = frame.width();
+        int right = -1;
+        for (int y = 1; y < frame.height() - 1; ++y) {
+            for (int x = 1; x < frame.width() - 1; ++x) {
+                const QColor c = frame.pixelColor(x, y);
+                if (c == Black)
+                    continue;
+                const bool grey = c.red() == c.green() && c.green() == c.blue();
+                const bool cyanShade = c.red() == 0 && c.green() == c.blue();
+                QVERIFY2(grey || cyanShade,
+                         qPrintable(QStringLiteral("pixel %1,%2 is %3")
+                                        .arg(x).arg(y).arg(c.name())));
+                white += c == White;
+                // Small glyphs have few fully covered pixels.
+                cyan += cyanShade && !grey && c.green() >= 160;
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+        }
+        QVERIFY2(white > 50, "no white text");
+        QVERIFY2(cyan > 10, "no cyan text");
+        QVERIFY2(qAbs(left + right - (frame.width() - 1)) <= 3,
+                 qPrintable(QStringLiteral("text spans %1..%2").arg(left).arg(right)));
+    });
+    QVERIFY(showing.Shown);
+}
+
+// Each opening makes a new window, so the scroll starts again below the
+// bottom edge however far the last one had come.
+void TestAbout::secondOpeningStartsTheCreditsAfresh()
+{
+    // The animation is driven by hand from the moment the window shows, so
+    // the real timer adds no steps.
+    const auto freeze = [](TFormAbout *about) {
+        AnimationTimer(about->ScrollingCredits1)->stop();
+    };
+
+    int firstSteps = -1;
+    const TShowing first = clickAbout(
+        [&](TFormAbout *about) {
+            TScrollingCredits *credits = about->ScrollingCredits1;
+            firstSteps = StepsUntilTextShows(credits, 300);
+            for (int tick = 0; tick < 100; ++tick)
+                credits->TimerFired(nullptr);
+            QVERIFY(!InteriorBlank(ShownFrame(credits)));
+            QTest::mouseClick(about->Button1, Qt::LeftButton);
+        },
+        freeze);
+    QVERIFY(first.Shown);
+    QVERIFY(!first.Credits);
+
+    int secondSteps = -1;
+    QPointer<TScrollingCredits> secondCredits;
+    const TShowing second = clickAbout(
+        [&](TFormAbout *about) {
+            secondCredits = about->ScrollingCredits1;
+            QVERIFY(secondCredits);
+            secondSteps = StepsUntilTextShows(secondCredits, 300);
+            QTest::mouseClick(about->Button1, Qt::LeftButton);
+        },
+        freeze);
+    QVERIFY(second.Shown);
+    QVERIFY(!secondCredits);
+
+    // Below the bottom edge first: at least a line height of steps before any
+    // text shows. The real timer may have moved either window a step or two
+    // before it was stopped.
+    QVERIFY2(firstSteps > 10, qPrintable(QString::number(firstSteps)));
+    QVERIFY2(qAbs(secondSteps - firstSteps) <= 3,
+             qPrintable(QStringLiteral("%1 then %2 steps").arg(firstSteps).arg(secondSteps)));
+}
+
+void TestAbout::converterBlockedThenRestored_data()
+{
+    QTest::addColumn<bool>("bySpace");
+
+    // Tab from Fahrenheit to the About button, then Space: the focus returns
+    // to the button.
+    QTest::newRow("Space on About") << true;
+    // The button clicked without taking the focus: it returns to the field.
+    QTest::newRow("About clicked from Fahrenheit") << false;
+}
+
+void TestAbout::converterBlockedThenRestored()
+{
+    QFETCH(bool, bySpace);
+
+    QWindow *converter = FForm->windowHandle();
+    FForm->Edit1->setFocus();
+    for (const char c : {'2', '5'})
+        QTest::keyClick(converter, c);
+    QCOMPARE(FForm->Edit2->text(), QStringLiteral("77"));
+    QTest::keyClick(converter, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), FForm->Edit2);
+    if (bySpace)
+        QTest::keyClick(converter, Qt::Key_Tab);
+    QWidget *const focused = QApplication::focusWidget();
+    QCOMPARE(focused, bySpace ? static_cast<QWidget *>(FForm->Button1)
+                              : static_cast<QWidget *>(FForm->Edit2));
+
+    const auto open = [&] {
+        if (bySpace)
+            QTest::keyClick(converter, Qt::Key_Space);
+        else
+            FForm->Button1->click();
+    };
+    const TShowing showing = showAbout(open, [&](TFormAbout *about) {
+        // Keys and clicks meant for the converter window go nowhere. They go
+        // through the window system, as a user's do.
+        QTest::keyClick(converter, '9');
+        QTest::keyClick(converter, Qt::Key_Tab);
+        QTest::mouseClick(converter, Qt::LeftButton, {},
+                          FForm->Button1->mapTo(FForm.get(), FForm->Button1->rect().center()));
+        QTest::qWait(20);
+        QCOMPARE(AboutWindows(), QList<TFormAbout *>{about});
+        QCOMPARE(QApplication::activeModalWidget(), about);
+        QCOMPARE(QApplication::focusWidget(), about->Button1);
+        QTest::keyClick(about->windowHandle(), Qt::Key_Return);
+    });
+    QVERIFY(showing.Shown);
+    QVERIFY(!showing.LeftOpen);
+    QCOMPARE(showing.Results, QList<int>{1});
+
+    QVERIFY(AboutWindows().isEmpty());
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    QCOMPARE(QApplication::focusWidget(), focused);
+    QCOMPARE(FForm->Edit1->text(), QStringLiteral("25"));
+    QCOMPARE(FForm->Edit2->text(), QStringLiteral("77"));
+}
+
+QTEST_MAIN(TestAbout)
+
+#include "tst_about.moc"
