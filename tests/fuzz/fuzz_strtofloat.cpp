@@ -237,11 +237,13 @@ void CheckForm(long double value, int P, int M, const TFormatSettings &fs)
         Fail(where + ": does not parse back: " + Utf16ToUtf8(e.Message()));
     }
     Check(std::signbit(back) == std::signbit(value), where + ": sign lost when parsed back");
-    // |back - value| <= half a unit in the P-th digit, which is 10^(E-P); the
+    // |back - value| <= half a unit in the P-th digit, which is 10^(E-P), plus
+    // half a unit in the 18th: the digits are rounded to 18 first, so
+    // 43143112014.50034999985 is judged as ...5003500 and shows ...5004. The
     // scale is applied in two halves to stay inside the extended range.
     const long long k = P - f.E;
     const long double scaled = std::fabs(back - value) * PowerOfTen(k / 2) * PowerOfTen(k - k / 2);
-    Check(scaled <= 0.5L * (1 + 1e-9L),
+    Check(scaled <= 0.5L * (1 + PowerOfTen(P - 18)) * (1 + 1e-9L),
           where + ": parsed back as " + Show(back) + ", off by " + Show(scaled) + " units of the last digit");
 
     // Near the bottom of the normal range the text may read back as a subnormal,
