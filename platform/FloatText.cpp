@@ -27,13 +27,13 @@
 namespace {
 
 // Holds the caller's floating-point environment for the lifetime of a
-// conversion: exceptions masked, flags cleared, rounding to nearest. The
+// conversion: exceptions masked, rounding to nearest, full x87 precision. The
 // destructor puts everything back, flags included, on return and on throw.
 //
 // Saving and loading the whole x87 environment costs more than a short parse
 // itself. Where the caller already masks every exception (the usual state),
-// the control words alone are set and read back, and only the x87 flags that
-// the conversion newly raised are cleared; the whole environment is touched
+// the control words alone are set and put back, and only the x87 flags that
+// the conversion newly raised are cleared; the whole environment is loaded
 // only when the caller's own x87 flags must survive beside new ones.
 class FloatEnvironmentGuard
 {
