@@ -186,6 +186,7 @@ void TScrollingCredits::ComposeFrame()
     TBitmapCanvas &canvas = *FBitmap;
     canvas.Palette = palette();
     canvas.SetSize(width(), height());
+    const TBitmapCanvas::TComposition composition(canvas);
     canvas.Font = FFont;
     canvas.BrushStyle = bsSolid;
     canvas.BrushColor = FBackgroundColor;

@@ -8,11 +8,15 @@
 #include "Colors.h"
 
 #include <QFlags>
+#include <QFont>
+#include <QFontMetrics>
 #include <QImage>
+#include <QPainter>
 #include <QPalette>
 #include <QString>
+#include <QTextLayout>
 
-class QFont;
+#include <vector>
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
 Q_DECLARE_FLAGS(TFontStyles, TFontStyle)
@@ -76,16 +80,46 @@ public:
 };
 
 // An off-screen bitmap and its canvas. Drawing outside the bitmap is clipped.
+//
+// A frame is many small operations; between BeginComposition and
+// EndComposition (pairs may nest) they share one painter on the bitmap, the
+// Qt fonts of the canvas fonts they use, and the text that TextWidth laid out,
+// which a TextOut of the same text in the same font draws without laying it
+// out again. EndComposition forgets all of it, so no frame draws with what an
+// earlier frame measured. Outside a composition every operation stands alone.
 class TBitmapCanvas : public TCanvas
 {
 public:
+    TBitmapCanvas();
+    ~TBitmapCanvas() override;
+    TBitmapCanvas(const TBitmapCanvas &) = delete;
+    TBitmapCanvas &operator=(const TBitmapCanvas &) = delete;
+
     int Width() const { return FImage.width(); }
     int Height() const { return FImage.height(); }
     // Writing the size it has keeps the bitmap as it is; a new size keeps the
     // pixels that still fit.
     void SetSize(int Width, int Height);
     TRect ClipRect() const { return {0, 0, Width(), Height()}; }
-    const QImage &Image() const { return FImage; }
+    // The pixels as drawn so far. A copy shares them; drawing after that
+    // leaves the copy as it was.
+    const QImage &Image() const;
+
+    void BeginComposition();
+    void EndComposition();
+
+    // Scope of one composition; ends it also when the frame fails half-way.
+    class TComposition
+    {
+    public:
+        explicit TComposition(TBitmapCanvas &Canvas) : FCanvas(Canvas) { FCanvas.BeginComposition(); }
+        ~TComposition() { FCanvas.EndComposition(); }
+        TComposition(const TComposition &) = delete;
+        TComposition &operator=(const TComposition &) = delete;
+
+    private:
+        TBitmapCanvas &FCanvas;
+    };
 
     int TextHeight(const QString &Text) override;
     int TextWidth(const QString &Text) override;
@@ -97,7 +131,36 @@ public:
     void Draw(int X, int Y, const QImage &Graphic) override;
 
 private:
+    struct TQtFont
+    {
+        TFont Key; // colour ignored: it is the pen's, not the font's
+        QFont Font;
+        QFontMetrics Metrics;
+    };
+    struct TLaidOutText
+    {
+        QString Text;
+        TFont Key;
+        QTextLayout Layout;
+        int Width = 0;
+        bool Valid = false;
+    };
+
+    // The index in FQtFonts of the canvas font, made when missing.
+    qsizetype QtFont();
+    QPainter *Painter(bool PaintsOverEverything = false);
+    void Done();
+    void EndPainting() const;
     void Fill(int Left, int Top, int Right, int Bottom, TColor Color);
 
     QImage FImage;
+    // The buffer of an earlier frame, drawn on next instead of copying the
+    // shown one (see Painter).
+    QImage FSpare;
+    mutable QPainter FPainter;
+    int FCompositions = 0;
+    std::vector<TQtFont> FQtFonts;
+    // The painter's font as last set, an index into FQtFonts; -1 for none.
+    qsizetype FPainterFont = -1;
+    TLaidOutText FLaidOut;
 };
