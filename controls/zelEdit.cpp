@@ -77,8 +77,39 @@ QPalette::ResolveMask ColorRoles()
     return probe.resolveMask();
 }
 
+// Whether an edit command can be bound to the key press at all. Every
+// binding of the commands below holds Ctrl, Alt or Meta, except a few on keys
+// that type nothing: Shift+Insert pastes and Shift+Delete cuts, and the
+// Undo, Copy, Paste and Cut keys of Sun keyboards arrive as F14, F16, F18 and
+// F20; the keyboards' own Copy, Cut, Paste, Undo and Redo keys are let through
+// as well, for a theme that binds them. Each matches() asks the theme for its
+// whole list of bindings, too much for every digit typed.
+bool MayBeEditCommand(const QKeyEvent *event)
+{
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return true;
+    switch (event->key()) {
+    case Qt::Key_Insert:
+    case Qt::Key_Delete:
+    case Qt::Key_F14:
+    case Qt::Key_F16:
+    case Qt::Key_F18:
+    case Qt::Key_F20:
+    case Qt::Key_Copy:
+    case Qt::Key_Cut:
+    case Qt::Key_Paste:
+    case Qt::Key_Undo:
+    case Qt::Key_Redo:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool IsEditCommand(const QKeyEvent *event)
 {
+    if (!MayBeEditCommand(event))
+        return false;
     static constexpr QKeySequence::StandardKey commands[] = {
         QKeySequence::Copy, QKeySequence::Cut,  QKeySequence::Paste,
         QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,

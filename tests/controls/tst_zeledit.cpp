@@ -127,6 +127,7 @@ private slots:
     void typedCharacters_data();
     void typedCharacters();
     void editCommandsBypassTheFilter();
+    void everyBoundEditShortcutBypassesTheFilter();
     void autoRepeatGivesOneKeyUp();
     void keyReleaseGoesToTheNewFocus();
 
@@ -498,6 +499,42 @@ void TestZelEdit::editCommandsBypassTheFilter()
     QApplication::sendEvent(QApplication::focusWidget(), &ctrlV);
     QCOMPARE(filter.Last, 0x16);
     QCOMPARE(window.First->text(), QStringLiteral("12"));
+}
+
+// Edit commands are looked for only on key presses that can carry one; a
+// shortcut of the theme without Ctrl, Alt or Meta (Shift+Insert pastes on
+// X11 and Windows) must still be one. The key press brings a digit along, so
+// a shortcut taken for typing would reach the filter.
+void TestZelEdit::everyBoundEditShortcutBypassesTheFilter()
+{
+    TTestWindow window;
+    TFilter filter;
+    window.First->OnKeyPress = filter.Handler();
+    QVERIFY(window.ShowActive());
+    QApplication::clipboard()->setText(QStringLiteral("34"));
+
+    const QKeySequence::StandardKey commands[] = {
+        QKeySequence::Copy, QKeySequence::Cut,  QKeySequence::Paste,
+        QKeySequence::Undo, QKeySequence::Redo, QKeySequence::SelectAll,
+    };
+    int withoutCtrl = 0;
+    for (const QKeySequence::StandardKey command : commands) {
+        for (const QKeySequence &binding : QKeySequence::keyBindings(command)) {
+            if (binding.count() != 1)
+                continue;
+            const QKeyCombination chord = binding[0];
+            if (!(chord.keyboardModifiers()
+                  & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)))
+                ++withoutCtrl;
+            window.First->SetText(u"12");
+            QKeyEvent press(QEvent::KeyPress, chord.key(), chord.keyboardModifiers(),
+                            QStringLiteral("5"));
+            QApplication::sendEvent(window.First, &press);
+            QVERIFY2(filter.Calls == 0, qPrintable(binding.toString()));
+        }
+    }
+    // The theme here binds Shift+Insert and Shift+Delete.
+    QVERIFY(withoutCtrl >= 2);
 }
 
 void TestZelEdit::autoRepeatGivesOneKeyUp()
