@@ -172,6 +172,10 @@ TzelEdit::TzelEdit(QWidget *parent)
 {
     FColorOnEnter = FColor;
     QLineEdit::setMaxLength(FMaxLength);
+    // A limit raised for a long written text must come down as soon as an
+    // edit shortens it; else a paste after a Backspace could fill the field
+    // past its limit.
+    connect(this, &QLineEdit::textChanged, this, &TzelEdit::FitMaxLength);
 }
 
 void TzelEdit::SetAlignment(TAlignment Value)

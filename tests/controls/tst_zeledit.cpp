@@ -137,6 +137,8 @@ private slots:
 
     void throwingHandlersAreReported();
     void writtenTextIsNotCutToMaxLength();
+    void pasteAfterShorteningALongWrittenTextKeepsTheLimit_data();
+    void pasteAfterShorteningALongWrittenTextKeepsTheLimit();
 
 private:
     std::unique_ptr<TApplication> FApplication;
@@ -663,6 +665,47 @@ void TestZelEdit::writtenTextIsNotCutToMaxLength()
     window.First->selectAll();
     Type(window, QStringLiteral("123456789012"));
     QCOMPARE(window.First->text(), QStringLiteral("1234567890"));
+    QCOMPARE(window.First->maxLength(), 10);
+}
+
+void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("shown");
+
+    // Found by the soak: the limit raised for the written text stayed raised
+    // after an edit had shortened it, until the next key press; a paste in
+    // between (the context menu's) filled the field to 11 characters.
+    QTest::newRow("Backspace, then a paste at the end")
+        << "\b" << "77" << "-5.5563E-0";
+    QTest::newRow("typed over the whole text, then a long paste")
+        << "\x01" "3" << "123456789012" << "3123456789";
+}
+
+void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, pasted);
+    QFETCH(QString, shown);
+
+    TTestWindow window;
+    window.First->setMaxLength(10);
+    QVERIFY(window.ShowActive());
+    window.First->SetText(u"-5.5563E-06");
+    window.First->end(false);
+
+    for (const QChar c : keys) {
+        if (c == u'\b')
+            Click(window, Qt::Key_Backspace);
+        else if (c == u'\x01')
+            Click(window, Qt::Key_A, Qt::ControlModifier);
+        else
+            Type(window, QString(c));
+    }
+    QGuiApplication::clipboard()->setText(pasted);
+    window.First->paste();
+    QCOMPARE(window.First->text(), shown);
     QCOMPARE(window.First->maxLength(), 10);
 }
 
