@@ -120,11 +120,13 @@ TFieldText &TConverterRules::FieldOf(TScale Field) const
 }
 
 // Every text a rule writes is settled as the field holds it afterwards, which
-// may differ from what was written if the field shortens it.
-void TConverterRules::Write(TScale Field, const UnicodeString &Text)
+// may differ from what was written if the field shortens it; that text is
+// what the rule goes on with.
+UnicodeString TConverterRules::Write(TScale Field, const UnicodeString &Text)
 {
     FieldOf(Field).SetText(Text);
     Settle(Field);
+    return *FSettled[IndexOf(Field)];
 }
 
 void TConverterRules::KeyPress(TScale Field, char16_t &Key) const
@@ -139,32 +141,32 @@ void TConverterRules::KeyPress(TScale Field, char16_t &Key) const
 // field, reads it anew.
 void TConverterRules::KeyUp(TScale Field)
 {
-    const TFieldText &Own = FieldOf(Field);
+    // Read once: nothing but a rule's own writes changes the field while the
+    // rule runs, and each write hands back what the field then holds.
+    UnicodeString Text = FieldOf(Field).GetText();
     const auto &Settled = FSettled[IndexOf(Field)];
-    if (Settled && Own.GetText() == *Settled)
+    if (Settled && Text == *Settled)
         return;
 
     // The minus key flips the sign of the whole value, wherever it was typed
     // after the first character; a '-' in front is the value's own sign.
-    UnicodeString Text = Own.GetText();
     const std::size_t Minus = TypedMinus(Text);
     if (Minus != UnicodeString::npos) {
         Text.erase(Minus, 1);
-        Write(Field, Text);
-        if (Own.GetText() == u"-")
-            Write(Field, u"0");
-        const float Negated = RoundToSingle(StrToFloat(Own.GetText()) * -1);
-        Write(Field, NegatedText(Negated));
+        Text = Write(Field, Text);
+        if (Text == u"-")
+            Text = Write(Field, u"0");
+        const float Negated = RoundToSingle(StrToFloat(Text) * -1);
+        Text = Write(Field, NegatedText(Negated));
     }
 
     // A field being cleared, or just given its sign, reads as zero so that the
     // partner follows while the user is still typing.
-    const UnicodeString Source = Own.GetText();
-    const float Value = Source.empty() || Source == u"-" ? 0.0f : RoundToSingle(StrToFloat(Source));
+    const float Value = Text.empty() || Text == u"-" ? 0.0f : RoundToSingle(StrToFloat(Text));
     const float Converted =
         Field == TScale::Celsius ? CelsiusToFahrenheit(Value) : FahrenheitToCelsius(Value);
     Write(PartnerOf(Field), ShortForm(Converted));
-    Settle(Field);
+    FSettled[IndexOf(Field)] = Text;
 }
 
 // Leaving a field tidies it in the short form from the value as read, never

@@ -61,7 +61,7 @@ public:
 
 private:
     TFieldText &FieldOf(TScale Field) const;
-    void Write(TScale Field, const UnicodeString &Text);
+    UnicodeString Write(TScale Field, const UnicodeString &Text);
     void Settle(TScale Field);
 
     TFieldText *FFields[2];

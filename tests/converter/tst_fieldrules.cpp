@@ -48,6 +48,14 @@ public:
     UnicodeString FText;
 };
 
+// A field that keeps only the start of a long text written into it, as a
+// field with a length limit might.
+class TShorteningField : public TMemoryField
+{
+public:
+    void SetText(const UnicodeString &Text) override { FText = Text.substr(0, 6); }
+};
+
 // Two fields and their rules, set up like the window: the start texts of
 // Field and its partner, then Settle().
 class TConverter
@@ -158,6 +166,7 @@ private slots:
     void exitNormalisation();
     void errors_data();
     void errors();
+    void rulesGoOnWithWhatTheFieldHolds();
 
 private:
     char16_t FSavedSeparator = u'.';
@@ -678,6 +687,31 @@ void TestFieldRules::errors()
     QCOMPARE(actual, raised);
     QCOMPARE(converter.Text(field), ownAfter);
     QCOMPARE(converter.Text(PartnerOf(field)), partnerAfter);
+}
+
+// After each write the minus rule and the conversion read the field again:
+// what it holds, not what was written, is negated, converted and settled.
+void TestFieldRules::rulesGoOnWithWhatTheFieldHolds()
+{
+    TShorteningField Celsius;
+    TMemoryField Fahrenheit;
+    TConverterRules Rules{Celsius, Fahrenheit};
+    Celsius.FText = u"1234.5678";
+    Fahrenheit.FText = u"2254.2";
+    Rules.Settle();
+
+    // "-" typed at the end: 1234.5678 is written back and kept as 1234.5, its
+    // negation -1234.5 is kept as -1234. and converts to -2189.2 (had the
+    // written texts been used: -1234.56 and -2190.2).
+    Celsius.FText += u'-';
+    Rules.KeyUp(TScale::Celsius);
+    QCOMPARE(Q(Celsius.FText), QStringLiteral("-1234."));
+    QCOMPARE(Q(Fahrenheit.FText), QStringLiteral("-2189.2"));
+
+    // What the field held was settled: an arrow key converts nothing.
+    Fahrenheit.FText = u"untouched";
+    Rules.KeyUp(TScale::Celsius);
+    QCOMPARE(Q(Fahrenheit.FText), QStringLiteral("untouched"));
 }
 
 QTEST_GUILESS_MAIN(TestFieldRules)
