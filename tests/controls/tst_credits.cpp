@@ -220,6 +220,7 @@ private slots:
     void centring_data();
     void centring();
     void backgroundPicture();
+    void transparentPictureKeepsThePreviousFrame();
 
     void passLength_data();
     void passLength();
@@ -534,6 +535,32 @@ void TestCredits::backgroundPicture()
     f.Credits->Paint();
     QCOMPARE(f.Canvas->Ops[0].Kind, QStringLiteral("FillRect"));
     QCOMPARE(f.Canvas->Image().pixel(100, 150), qRgb(0, 0, 0));
+}
+
+// No fill comes before a picture: where it is transparent the last frame
+// stays, not the background colour and not any older frame.
+void TestCredits::transparentPictureKeepsThePreviousFrame()
+{
+    TFixture f;
+    TScrollingCredits &c = *f.Credits;
+    c.SetShowBorder(false);
+    c.SetBackgroundColor(clLime);
+    c.Paint();
+    c.SetBackgroundColor(clRed);
+    c.Paint();
+    QCOMPARE(c.grab().toImage().pixel(150, 150), qRgb(255, 0, 0));
+
+    QImage picture(305, 201, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int x = 0; x < 305; ++x)
+        picture.setPixel(x, 100, qRgb(255, 255, 0));
+    c.SetBackgroundColor(clBlue);
+    c.SetBackgroundImage(picture);
+    c.Paint();
+    const QImage shown = c.grab().toImage();
+    QCOMPARE(shown.pixel(150, 100), qRgb(255, 255, 0));
+    QCOMPARE(shown.pixel(150, 150), qRgb(255, 0, 0));
+    QCOMPARE(f.Canvas->Image().pixel(150, 150), qRgb(255, 0, 0));
 }
 
 void TestCredits::passLength_data()
