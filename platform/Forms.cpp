@@ -163,7 +163,10 @@ int TApplication::Run()
 
 void TApplication::Terminate()
 {
-    QCoreApplication::quit();
+    // exit(), not quit(): quit() first asks every open window to close and
+    // gives up if one is still shown, but the loop ends with the main window
+    // whatever else is open.
+    QCoreApplication::exit(0);
 }
 
 QString TApplication::Title() const
