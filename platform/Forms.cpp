@@ -163,9 +163,9 @@ int TApplication::Run()
 
 void TApplication::Terminate()
 {
-    // exit(), not quit(): quit() first asks every open window to close and
-    // gives up if one is still shown, but the loop ends with the main window
-    // whatever else is open.
+    // exit(), not quit(): quit() first goes round closing every open window,
+    // which a window may refuse; the loop ends with the main window whatever
+    // else is open.
     QCoreApplication::exit(0);
 }
 
