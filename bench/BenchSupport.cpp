@@ -70,21 +70,21 @@ int RunWithRatios(int argc, char **argv, const std::vector<TRatioSpec> &Ratios)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 
-    for (const TRatioSpec &spec : Ratios) {
-        const auto program = reporter.Medians.find(spec.Program);
-        const auto baseline = reporter.Medians.find(spec.Baseline);
+    for (const TRatioSpec &row : Ratios) {
+        const auto program = reporter.Medians.find(row.Program);
+        const auto baseline = reporter.Medians.find(row.Baseline);
         if (program == reporter.Medians.end() || baseline == reporter.Medians.end())
             continue; // filtered out on the command line
-        const double p = program->second / spec.ItemsPerIteration;
-        const double b = baseline->second / spec.ItemsPerIteration;
+        const double p = program->second / row.ItemsPerIteration;
+        const double b = baseline->second / row.ItemsPerIteration;
         TBenchResult result;
-        result.Figure = spec.Figure;
+        result.Figure = row.Figure;
         result.Value = FormatDuration(p);
-        result.Baseline = spec.BaselineLabel + " " + FormatDuration(b);
+        result.Baseline = row.BaselineLabel + " " + FormatDuration(b);
         result.Ratio = p / b;
-        result.Target = spec.Target;
-        result.Met = result.Ratio <= spec.MaxRatio
-                     && (spec.MaxNanoseconds == 0 || p <= spec.MaxNanoseconds);
+        result.Target = row.Target;
+        result.Met = result.Ratio <= row.MaxRatio
+                     && (row.MaxNanoseconds == 0 || p <= row.MaxNanoseconds);
         PrintResult(result);
     }
     return 0;
