@@ -5,6 +5,7 @@
 
 #include "Credits.h"
 #include "Forms.h"
+#include "WindowTestSupport.h"
 #include "UAbout.h"
 #include "Unit1.h"
 #include "zelEdit.h"
@@ -127,25 +128,19 @@ private:
 
 void TestAbout::initTestCase()
 {
-    new TApplication;
-    Application->Initialize();
-    Application->SetErrorBox([this](const QString &text, const QString &caption) {
-        FErrors.append({text, caption});
-    });
+    StartRecordingApplication(FErrors);
 }
 
 void TestAbout::cleanupTestCase()
 {
-    delete Application;
+    StopApplication();
 }
 
 void TestAbout::init()
 {
     FErrors.clear();
-    FForm = std::make_unique<TForm1>();
-    FForm->show();
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    FForm = ShowConverterWindow();
+    QVERIFY(FForm);
 }
 
 void TestAbout::cleanup()

@@ -12,6 +12,7 @@
 #include "FloatText.h"
 #include "FormatSettings.h"
 #include "Forms.h"
+#include "WindowTestSupport.h"
 #include "UAbout.h"
 #include "Unit1.h"
 #include "zelEdit.h"
@@ -215,28 +216,20 @@ private:
 
 void TestSoak::initTestCase()
 {
-    // The number texts use '.', whatever the machine's locale.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    new TApplication;
-    Application->Initialize();
-    Application->SetErrorBox([this](const QString &text, const QString &caption) {
-        FErrors.append({text, caption});
-    });
+    StartRecordingApplication(FErrors);
     QCOMPARE(FormatSettings.DecimalSeparator, u'.');
 }
 
 void TestSoak::cleanupTestCase()
 {
-    delete Application;
+    StopApplication();
 }
 
 void TestSoak::init()
 {
     FErrors.clear();
-    FForm = std::make_unique<TForm1>();
-    FForm->show();
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    FForm = ShowConverterWindow();
+    QVERIFY(FForm);
 }
 
 void TestSoak::cleanup()

@@ -5,6 +5,7 @@
 
 #include "FormatSettings.h"
 #include "Forms.h"
+#include "WindowTestSupport.h"
 #include "Unit1.h"
 #include "zelEdit.h"
 
@@ -99,28 +100,20 @@ private:
 
 void TestForm1::initTestCase()
 {
-    // The fields' texts in the tables use '.', whatever the machine's locale.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    new TApplication;
-    Application->Initialize();
-    Application->SetErrorBox([this](const QString &text, const QString &caption) {
-        FErrors.append({text, caption});
-    });
+    StartRecordingApplication(FErrors);
     QCOMPARE(FormatSettings.DecimalSeparator, u'.');
 }
 
 void TestForm1::cleanupTestCase()
 {
-    delete Application;
+    StopApplication();
 }
 
 void TestForm1::init()
 {
     FErrors.clear();
-    FForm = std::make_unique<TForm1>();
-    FForm->show();
-    FForm->activateWindow();
-    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    FForm = ShowConverterWindow();
+    QVERIFY(FForm);
 }
 
 void TestForm1::cleanup()

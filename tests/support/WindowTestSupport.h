@@ -1,0 +1,48 @@
+#pragma once
+
+// What the window tests share: an application object whose error box records
+// what it would show, and a converter window shown and active, so that keys
+// sent to its window handle reach the focused field.
+
+#include "Forms.h"
+#include "FormatSettings.h"
+#include "Unit1.h"
+
+#include <QList>
+#include <QLocale>
+#include <QPair>
+#include <QString>
+#include <QTest>
+
+#include <memory>
+
+// (text, caption) of every error box the program would have shown.
+using TRecordedErrors = QList<QPair<QString, QString>>;
+
+// Starts the application object with '.' as the decimal separator, whatever
+// the machine's locale, and the error box replaced by a recorder.
+inline void StartRecordingApplication(TRecordedErrors &Errors)
+{
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    new TApplication;
+    Application->Initialize();
+    Application->SetErrorBox([&Errors](const QString &Text, const QString &Caption) {
+        Errors.append({Text, Caption});
+    });
+}
+
+inline void StopApplication()
+{
+    delete Application;
+}
+
+// A new converter window, shown and active; empty if it never became active.
+[[nodiscard]] inline std::unique_ptr<TForm1> ShowConverterWindow()
+{
+    auto Form = std::make_unique<TForm1>();
+    Form->show();
+    Form->activateWindow();
+    if (!QTest::qWaitForWindowActive(Form.get()))
+        Form.reset();
+    return Form;
+}
