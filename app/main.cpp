@@ -30,7 +30,9 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("Calorimo"));
     QApplication::setApplicationVersion(QStringLiteral("1.2.0.0"));
     QIcon icon;
-    for (int size : {32, 48, 128, 256})
+    // The window carries the small sizes; every picture is decoded at start,
+    // and the desktop takes the larger ones from the installed icon theme.
+    for (int size : {32, 48, 128})
         icon.addFile(QStringLiteral(":/icons/%1x%1/org.example.Calorimo.png").arg(size));
     QApplication::setWindowIcon(icon);
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Calorimo"));
