@@ -38,13 +38,20 @@ namespace {
 class FloatEnvironmentGuard
 {
 public:
-    FloatEnvironmentGuard()
+    // X87Only: the guarded code does x87 arithmetic and nothing else, so the
+    // SSE control and status register is left alone (reading and writing it
+    // costs as much as a short parse's arithmetic).
+    enum TUnits { X87AndSse, X87Only };
+
+    explicit FloatEnvironmentGuard(TUnits Units = X87AndSse)
     {
 #ifdef CALORIMO_HAVE_CONTROL_WORDS
+        FSse = Units == X87AndSse;
         _FPU_GETCW(FSavedControl);
-        FSavedMxcsr = _mm_getcsr();
+        if (FSse)
+            FSavedMxcsr = _mm_getcsr();
         FLight = (FSavedControl & X87ExceptionMasks) == X87ExceptionMasks
-                 && (FSavedMxcsr & SseExceptionMasks) == SseExceptionMasks;
+                 && (!FSse || (FSavedMxcsr & SseExceptionMasks) == SseExceptionMasks);
         if (FLight) {
             FSavedStatus = X87Status();
             // Rounding to nearest; one rounding to the full 64-bit significand
@@ -55,10 +62,11 @@ public:
             if (FControlSet)
                 _FPU_SETCW(control);
             const unsigned mxcsr = FSavedMxcsr & ~SseModeBits;
-            if (mxcsr != FSavedMxcsr)
+            if (FSse && mxcsr != FSavedMxcsr)
                 _mm_setcsr(mxcsr);
             return;
         }
+        FSse = true;
 #endif
         feholdexcept(&FSaved);
         fesetround(FE_TONEAREST);
@@ -87,7 +95,7 @@ public:
                 fesetenv(&environment);
             }
             // The SSE control word carries its flags: one store restores both.
-            if (_mm_getcsr() != FSavedMxcsr)
+            if (FSse && _mm_getcsr() != FSavedMxcsr)
                 _mm_setcsr(FSavedMxcsr);
             // Nothing in a conversion writes the x87 control word but the guard.
             if (FControlSet)
@@ -119,6 +127,7 @@ private:
     }
 
     bool FLight = false;
+    bool FSse = true;
     bool FControlSet = false;
     fpu_control_t FSavedControl = 0;
     unsigned FSavedMxcsr = 0;
@@ -228,6 +237,9 @@ bool NearestExtended(const UnicodeString &S, const SignificandDigits &digits, lo
     std::string text = digits.Text(S);
     text += 'e';
     text += std::to_string(exp10);
+    // The library's reading may use the SSE unit, which the parse's own guard
+    // leaves alone.
+    FloatEnvironmentGuard library;
     errno = 0;
     const long double value = strtold_l(text.c_str(), nullptr, ClassicLocale());
     if (errno == ERANGE && std::isinf(value))
@@ -241,7 +253,7 @@ bool NearestExtended(const UnicodeString &S, const SignificandDigits &digits, lo
 
 long double StrToFloat(const UnicodeString &S, const TFormatSettings &Settings)
 {
-    FloatEnvironmentGuard environment;
+    FloatEnvironmentGuard environment(FloatEnvironmentGuard::X87Only);
 
     const std::size_t length = S.size();
     std::size_t i = 0;
