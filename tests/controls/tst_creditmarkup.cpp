@@ -2,32 +2,13 @@
 // the integer conversion error for a colour clause that does not read.
 
 #include "CreditMarkup.h"
+#include "TextTestSupport.h"
 
 #include <QTest>
 
 #include <cstdint>
 
 namespace {
-
-UnicodeString U(const QString &s)
-{
-    return s.toStdU16String();
-}
-
-QString Q(const UnicodeString &s)
-{
-    return QString::fromStdU16String(s);
-}
-
-QString Hex(std::int32_t v)
-{
-    return QStringLiteral("0x%1").arg(static_cast<std::uint32_t>(v), 8, 16, QLatin1Char('0'));
-}
-
-QString NotInteger(const QString &s)
-{
-    return QStringLiteral("''%1'' is not a valid integer value").arg(s);
-}
 
 enum Style { Plain = 0, Bold = 1, Italic = 2, Underline = 4 };
 

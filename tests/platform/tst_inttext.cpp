@@ -3,6 +3,7 @@
 
 #include "Colors.h"
 #include "IntText.h"
+#include "TextTestSupport.h"
 
 #include <QTest>
 
@@ -12,26 +13,6 @@
 #include <vector>
 
 namespace {
-
-UnicodeString U(const QString &s)
-{
-    return s.toStdU16String();
-}
-
-QString Q(const UnicodeString &s)
-{
-    return QString::fromStdU16String(s);
-}
-
-QString Hex(std::int32_t v)
-{
-    return QStringLiteral("0x%1").arg(static_cast<std::uint32_t>(v), 8, 16, QLatin1Char('0'));
-}
-
-QString NotInteger(const QString &s)
-{
-    return QStringLiteral("''%1'' is not a valid integer value").arg(s);
-}
 
 // The message of the EConvertError that f raises, or a marker when it raises none.
 template <typename F>

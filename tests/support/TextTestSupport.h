@@ -1,0 +1,30 @@
+#pragma once
+
+// Small helpers of the text tests: UTF-16 <-> QString for table rows, values
+// printed as hexadecimal bits, and the integer parse's message.
+
+#include "SysUtils.h"
+
+#include <QString>
+
+#include <cstdint>
+
+inline UnicodeString U(const QString &s)
+{
+    return s.toStdU16String();
+}
+
+inline QString Q(const UnicodeString &s)
+{
+    return QString::fromStdU16String(s);
+}
+
+inline QString Hex(std::int32_t v)
+{
+    return QStringLiteral("0x%1").arg(static_cast<std::uint32_t>(v), 8, 16, QLatin1Char('0'));
+}
+
+inline QString NotInteger(const QString &s)
+{
+    return QStringLiteral("''%1'' is not a valid integer value").arg(s);
+}
