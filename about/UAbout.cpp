@@ -2,6 +2,9 @@
 
 #include "ui_UAbout.h"
 
+#include "Credits.h"
+#include "Forms.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -47,6 +50,10 @@ TFormAbout::TFormAbout(QWidget *parent)
     Button1 = ui->Button1;
     Image1 = ui->Image1;
     ScrollingCredits1 = ui->ScrollingCredits1;
+    // What the credits fail at (a malformed line, a tick without a window)
+    // goes to the error box. Reading the layout cannot fail so: its lines
+    // are well-formed and the control already has this window as parent.
+    connect(ScrollingCredits1, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
 
     // Only the window and the OK button use it; the credits have their own.
     setFont(LayoutFont());

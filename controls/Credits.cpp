@@ -1,7 +1,6 @@
 #include "Credits.h"
 
 #include "CreditMarkup.h"
-#include "Forms.h"
 
 #include <QApplication>
 #include <QFontMetrics>
@@ -68,7 +67,7 @@ TScrollingCredits::TScrollingCredits(QWidget *parent)
     FCanvasFont.Name = QApplication::font().family();
 
     FTimer->setInterval(int(FInterval));
-    // The timer is the boundary to Qt: what a tick raises is reported here,
+    // The timer is the boundary to Qt: what a tick raises is emitted here,
     // once per distinct failure, and the animation keeps its timing.
     connect(FTimer, &QTimer::timeout, this, [this] {
         try {
@@ -79,6 +78,14 @@ TScrollingCredits::TScrollingCredits(QWidget *parent)
     });
 
     FBitmap->SetSize(width(), height());
+    // Lines are laid out once and kept; fonts that come or go can change
+    // every glyph.
+    connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
+        FBitmap->ForgetFonts();
+        FLineHeight = {};
+        FCanvasLineHeight = {};
+        Invalidate();
+    });
 
     setAccessibleName(QStringLiteral("Credits"));
     UpdateAccessibleDescription();
@@ -94,6 +101,7 @@ TScrollingCredits::~TScrollingCredits()
 void TScrollingCredits::SetCredits(const QStringList &Value)
 {
     FCredits = Value;
+    FParsedValid = false;
     FReportedFailures.clear();
     UpdateAccessibleDescription();
     Paint();
@@ -171,80 +179,140 @@ void TScrollingCredits::Paint()
 {
     if (!FVisible)
         return;
-    try {
-        ComposeFrame();
-    } catch (...) {
+    const std::exception_ptr failure = ComposeFrame(FrameExtent(true));
+    if (failure) {
         // The screen keeps the previous frame.
-        ReportFailure(std::current_exception());
+        ReportFailure(failure);
         return;
     }
     CanvasDraw(FBitmap->Image());
 }
 
-void TScrollingCredits::ComposeFrame()
+const std::vector<TScrollingCredits::TParsedLine> &TScrollingCredits::ParsedLines()
 {
-    TBitmapCanvas &canvas = *FBitmap;
-    canvas.Palette = palette();
-    canvas.SetSize(width(), height());
-    const TBitmapCanvas::TComposition composition(canvas);
-    canvas.Font = FFont;
-    canvas.BrushStyle = bsSolid;
-    canvas.BrushColor = FBackgroundColor;
-    if (FBackgroundImage.isNull())
-        canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
-    else
-        canvas.StretchDraw(canvas.ClipRect(), FBackgroundImage);
-    canvas.BrushStyle = bsClear;
+    // A line without a colour clause takes the credits font's colour.
+    if (FParsedValid && FParsedColor == FFont.Color)
+        return FParsed;
+    FParsed.clear();
+    FParsed.reserve(std::size_t(FCredits.size()));
+    for (const QString &source : FCredits) {
+        TParsedLine line;
+        try {
+            const TCreditLine parsed = ParseCreditLine(ToUnicodeString(source), FFont.Color);
+            line.Text = ToQString(parsed.Text);
+            line.Color = parsed.Color;
+            line.Bold = parsed.Bold;
+            line.Italic = parsed.Italic;
+            line.Underline = parsed.Underline;
+        } catch (...) {
+            line.Error = std::current_exception();
+        }
+        FParsed.push_back(std::move(line));
+    }
+    FParsedColor = FFont.Color;
+    FParsedValid = true;
+    return FParsed;
+}
 
-    // One height for every line, whatever its style, so a bold or underlined
-    // line never shifts the ones below it.
-    const int lh = canvas.TextHeight(MeasuredText);
+int TScrollingCredits::LineHeight()
+{
+    if (FLineHeight.Height < 0 || !(FLineHeight.Font == FFont))
+        FLineHeight = {FFont, QFontMetrics(ToQFont(FFont)).height()};
+    return FLineHeight.Height;
+}
 
-    // Reads, styles and measures line i; raises what the markup raises.
-    auto prepare = [&](qsizetype i, QString &text) {
-        const TCreditLine line = ParseCreditLine(ToUnicodeString(FCredits.at(i)), FFont.Color);
-        canvas.Font = FFont;
-        canvas.Font.Color = line.Color;
-        // Bold replaces the font's own style; italic and underline add to it.
-        if (line.Bold)
-            canvas.Font.Style = fsBold;
-        if (line.Italic)
-            canvas.Font.Style |= fsItalic;
-        if (line.Underline)
-            canvas.Font.Style |= fsUnderline;
-        text = ToQString(line.Text);
-        return canvas.Width() / 2 - canvas.TextWidth(text) / 2;
-    };
-
-    QString text;
-    if (FAnimate) {
-        int y = TPos;
-        for (qsizetype i = 0; i < FCredits.size(); ++i) {
-            const int x = prepare(i, text);
-            if (y + lh > 0) {
-                canvas.TextOut(x, y, text);
-                if (LastShownIndex < i) {
-                    DoShowCredit(text);
-                    LastShownIndex = int(i);
-                }
+TScrollingCredits::TFrameExtent TScrollingCredits::FrameExtent(bool Report)
+{
+    // Lines are handled from the first: a malformed line ends every frame
+    // that reaches it, also while it lies above the top edge.
+    if (!FAnimate) {
+        const std::vector<TParsedLine> &lines = ParsedLines();
+        for (std::size_t i = 0; i < lines.size(); ++i)
+            if (lines[i].Error)
+                return {qsizetype(i), lines[i].Error};
+        return {qsizetype(lines.size()), {}};
+    }
+    const int lh = LineHeight();
+    int y = TPos;
+    // A handler may replace the lines under the loop; they are looked up anew
+    // after each report.
+    for (qsizetype i = 0; i < qsizetype(ParsedLines().size()); ++i) {
+        const TParsedLine &line = ParsedLines()[std::size_t(i)];
+        if (line.Error)
+            return {i, line.Error};
+        // Drawn, some of it below the top edge: reported when first drawn in
+        // this pass. A line is drawn once the one before reaches the bottom
+        // edge, so it is reported one tick before its first row shows.
+        if (Report && y + lh > 0 && LastShownIndex < i) {
+            const QString text = line.Text;
+            try {
+                DoShowCredit(text);
+            } catch (...) {
+                // Not counted as reported: the next frame that draws it
+                // reports it again.
+                return {i + 1, std::current_exception()};
             }
-            y += lh;
-            if (y > canvas.Height())
-                break;
+            LastShownIndex = int(i);
         }
-    } else {
-        int y = 0;
-        for (qsizetype i = 0; i < FCredits.size(); ++i) {
-            const int x = prepare(i, text);
-            canvas.TextOut(x, YPos + y, text);
-            y += lh;
-        }
+        y += lh;
+        if (y > height())
+            return {i + 1, {}};
     }
+    return {qsizetype(ParsedLines().size()), {}};
+}
 
-    if (FShowBorder) {
-        canvas.PenColor = FBorderColor;
-        canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+std::exception_ptr TScrollingCredits::ComposeFrame(const TFrameExtent &Extent)
+{
+    try {
+        TBitmapCanvas &canvas = *FBitmap;
+        canvas.Palette = palette();
+        canvas.SetSize(width(), height());
+        const TBitmapCanvas::TComposition composition(canvas);
+        canvas.Font = FFont;
+        canvas.BrushStyle = bsSolid;
+        canvas.BrushColor = FBackgroundColor;
+        if (FBackgroundImage.isNull())
+            canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
+        else
+            canvas.StretchDraw(canvas.ClipRect(), FBackgroundImage);
+        canvas.BrushStyle = bsClear;
+
+        // One height for every line, whatever its style, so a bold or
+        // underlined line never shifts the ones below it.
+        const int lh = canvas.TextHeight(MeasuredText);
+
+        const std::vector<TParsedLine> &lines = ParsedLines();
+        const qsizetype end = qMin(Extent.End, qsizetype(lines.size()));
+        int y = FAnimate ? TPos : YPos;
+        for (qsizetype i = 0; i < end; ++i) {
+            const TParsedLine &line = lines[std::size_t(i)];
+            canvas.Font = FFont;
+            canvas.Font.Color = line.Color;
+            // Bold replaces the font's own style; italic and underline add to it.
+            if (line.Bold)
+                canvas.Font.Style = fsBold;
+            if (line.Italic)
+                canvas.Font.Style |= fsItalic;
+            if (line.Underline)
+                canvas.Font.Style |= fsUnderline;
+            // Measured also above the top edge, where it is not drawn.
+            const int x = canvas.Width() / 2 - canvas.TextWidth(line.Text) / 2;
+            // The still layout draws every line, the lower ones clipped away.
+            if (!FAnimate || y + lh > 0)
+                canvas.TextOut(x, y, line.Text);
+            y += lh;
+        }
+        if (Extent.Failure)
+            return Extent.Failure;
+
+        if (FShowBorder) {
+            canvas.PenColor = FBorderColor;
+            canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+        }
+    } catch (...) {
+        return Extent.Failure ? Extent.Failure : std::current_exception();
     }
+    return {};
 }
 
 void TScrollingCredits::TimerFired(QObject *)
@@ -295,14 +363,13 @@ void TScrollingCredits::paintEvent(QPaintEvent *)
 {
     if (!FVisible)
         return;
+    // Draws the state as it stands; reporting lines is for the operations
+    // that move it.
     std::exception_ptr failure;
     if (!FFreshFrame) {
-        try {
-            ComposeFrame();
+        failure = ComposeFrame(FrameExtent(false));
+        if (!failure)
             FShownFrame = FBitmap->Image();
-        } catch (...) {
-            failure = std::current_exception();
-        }
     }
     FFreshFrame = false;
     if (!FShownFrame.isNull()) {
@@ -341,8 +408,13 @@ void TScrollingCredits::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const bool click = FClicked && rect().contains(event->position().toPoint());
         FClicked = false;
-        if (click && OnClick)
-            GuardedEvent([this] { OnClick(this); });
+        if (click && OnClick) {
+            try {
+                OnClick(this);
+            } catch (...) {
+                emit Failed(std::current_exception());
+            }
+        }
     }
     QWidget::mouseReleaseEvent(event);
 }
@@ -351,14 +423,21 @@ void TScrollingCredits::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The release that ends a double click is not another click.
     FClicked = false;
-    if (event->button() == Qt::LeftButton && OnDblClick)
-        GuardedEvent([this] { OnDblClick(this); });
+    if (event->button() == Qt::LeftButton && OnDblClick) {
+        try {
+            OnDblClick(this);
+        } catch (...) {
+            emit Failed(std::current_exception());
+        }
+    }
 }
 
-int TScrollingCredits::CanvasTextHeight(const QString &) const
+int TScrollingCredits::CanvasTextHeight(const QString &)
 {
     RequireParent();
-    return QFontMetrics(ToQFont(FCanvasFont)).height();
+    if (FCanvasLineHeight.Height < 0 || !(FCanvasLineHeight.Font == FCanvasFont))
+        FCanvasLineHeight = {FCanvasFont, QFontMetrics(ToQFont(FCanvasFont)).height()};
+    return FCanvasLineHeight.Height;
 }
 
 void TScrollingCredits::CanvasDraw(const QImage &Frame)
@@ -392,8 +471,7 @@ void TScrollingCredits::ReportFailure(std::exception_ptr E)
     if (FReportedFailures.contains(message))
         return;
     FReportedFailures.insert(message);
-    if (Application)
-        Application->HandleException(E);
+    emit Failed(E);
 }
 
 void TScrollingCredits::UpdateTimer()
@@ -408,15 +486,12 @@ void TScrollingCredits::UpdateTimer()
 
 void TScrollingCredits::UpdateAccessibleDescription()
 {
+    // A line that the markup refuses is read out as it is written.
     QStringList texts;
     texts.reserve(FCredits.size());
-    for (const QString &line : FCredits) {
-        try {
-            texts << ToQString(ParseCreditLine(ToUnicodeString(line), FFont.Color).Text);
-        } catch (const Exception &) {
-            texts << line;
-        }
-    }
+    const std::vector<TParsedLine> &lines = ParsedLines();
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        texts << (lines[i].Error ? FCredits.at(qsizetype(i)) : lines[i].Text);
     setAccessibleDescription(texts.join(u'\n'));
 }
 

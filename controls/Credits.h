@@ -3,6 +3,12 @@
 // A windowless panel of marked-up credit lines (see CreditMarkup.h), still or
 // scrolling upwards one pixel per timer tick in an endless loop. Each frame is
 // composed on an off-screen bitmap and reaches the screen in one piece.
+//
+// The state (the scroll position, which lines a pass has reported, what each
+// line reads as) moves only in the operations that step or rewind it; they
+// report what the new frame shows and then draw it. A paint event only draws
+// the current state. Each line is read once, when the lines or the colour of
+// the credits font change, not at every frame.
 
 #include "Classes.h"
 #include "Colors.h"
@@ -17,6 +23,7 @@
 
 #include <exception>
 #include <memory>
+#include <vector>
 
 class QTimer;
 
@@ -86,11 +93,13 @@ public:
     TNotifyEvent OnClick;
     TNotifyEvent OnDblClick;
 
-    // Composes the frame and puts it on the screen. A failure of the frame
-    // (a malformed line, a raising OnShowCredit handler) ends the composition,
-    // shows nothing of it and goes to the application's error report, once per
-    // distinct failure until the lines are replaced. Raises EInvalidOperation
-    // when the finished frame cannot be shown for want of a parent.
+    // Reports the lines that the frame of the current state shows for the
+    // first time in this pass, composes the frame and puts it on the screen.
+    // A failure of the frame (a malformed line, a raising OnShowCredit
+    // handler) ends it there, shows nothing of it and is emitted as Failed,
+    // once per distinct failure until the lines are replaced. Raises
+    // EInvalidOperation when the finished frame cannot be shown for want of a
+    // parent.
     virtual void Paint();
 
     // One step of the animation; the timer's handler. May raise (no parent,
@@ -105,6 +114,14 @@ public:
     // every drawing operation of a frame.
     TBitmapCanvas &BitmapCanvas() { return *FBitmap; }
     void SetBitmapCanvas(std::unique_ptr<TBitmapCanvas> Canvas);
+
+signals:
+    // What failed inside an event of the control's own (a tick, a paint, a
+    // property set by a form layout, a click handler); the owner hands it to
+    // the application's error report. A failure of the frame or of a tick
+    // comes once per distinct message until the lines are replaced, since a
+    // malformed line fails every frame that reaches it.
+    void Failed(std::exception_ptr E);
 
 protected:
     virtual void DoShowCredit(const QString &CreditText);
@@ -121,15 +138,38 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 
 private:
+    // A credit line as its markup reads with the credits font's colour. A
+    // line that the markup refuses keeps its error, raised again wherever a
+    // frame reaches the line.
+    struct TParsedLine
+    {
+        QString Text;
+        TColor Color = clBlack;
+        bool Bold = false;
+        bool Italic = false;
+        bool Underline = false;
+        std::exception_ptr Error;
+    };
+    // How far a frame goes: it handles the lines before End, and with a
+    // Failure it ends there, without its border, and is not shown.
+    struct TFrameExtent
+    {
+        qsizetype End = 0;
+        std::exception_ptr Failure;
+    };
+
     // The control's own canvas: its font (the platform default until the
     // first TimerFired or Reset sets the credits font), its measure and its
     // copy to the screen, which outside a paint event need a parent.
-    int CanvasTextHeight(const QString &Text) const;
+    int CanvasTextHeight(const QString &Text);
     void CanvasDraw(const QImage &Frame);
 
     void Invalidate();
     void RequireParent() const;
-    void ComposeFrame();
+    const std::vector<TParsedLine> &ParsedLines();
+    int LineHeight();
+    TFrameExtent FrameExtent(bool Report);
+    std::exception_ptr ComposeFrame(const TFrameExtent &Extent);
     void ReportFailure(std::exception_ptr E);
     void UpdateTimer();
     void UpdateAccessibleDescription();
@@ -165,4 +205,18 @@ private:
     // Messages of failures already reported for the current lines.
     QSet<QString> FReportedFailures;
     bool FClicked = false;
+
+    // The lines as read for the credits font colour FParsedColor; empty and
+    // not FParsedValid until a frame or the accessible text needs them.
+    std::vector<TParsedLine> FParsed;
+    TColor FParsedColor = clBlack;
+    bool FParsedValid = false;
+    // Line heights of the fonts last measured, as TextHeight("A") gives them.
+    struct TMeasuredFont
+    {
+        TFont Font;
+        int Height = -1;
+    };
+    TMeasuredFont FLineHeight;
+    TMeasuredFont FCanvasLineHeight;
 };

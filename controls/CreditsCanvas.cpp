@@ -2,6 +2,7 @@
 
 #include "QtColors.h"
 
+#include <QHash>
 #include <QTextLine>
 #include <QTextOption>
 
@@ -24,6 +25,11 @@ bool LaysOutAsDrawn(const QString &Text)
     return true;
 }
 
+// Enough for every line of a long credit list in a few styles; a list that
+// needs more is laid out again after a clear-out, which costs time, not sense.
+constexpr std::size_t MaxLayouts = 256;
+constexpr std::size_t MaxQtFonts = 32;
+
 } // namespace
 
 TCanvas::~TCanvas() = default;
@@ -40,17 +46,7 @@ QFont ToQFont(const TFont &Font)
     return font;
 }
 
-TBitmapCanvas::TBitmapCanvas()
-{
-    // As drawText lays out: one line, never wrapped, the direction taken from
-    // the text itself, as a painter's default is.
-    QTextOption option;
-    option.setWrapMode(QTextOption::NoWrap);
-    option.setTextDirection(Qt::LayoutDirectionAuto);
-    FLaidOut.Layout.setTextOption(option);
-    // Without it endLayout drops the shaped glyphs that TextOut is to draw.
-    FLaidOut.Layout.setCacheEnabled(true);
-}
+TBitmapCanvas::TBitmapCanvas() = default;
 
 TBitmapCanvas::~TBitmapCanvas()
 {
@@ -98,15 +94,17 @@ void TBitmapCanvas::EndComposition()
     Done();
 }
 
+void TBitmapCanvas::ForgetFonts()
+{
+    FQtFonts.clear();
+    FPainterFont = -1;
+    FLayouts.clear();
+}
+
 void TBitmapCanvas::Done()
 {
-    if (FCompositions > 0)
-        return;
-    EndPainting();
-    FQtFonts.clear();
-    FLaidOut.Valid = false;
-    FLaidOut.Text.clear();
-    FLaidOut.Layout.setText(QString());
+    if (FCompositions == 0)
+        EndPainting();
 }
 
 void TBitmapCanvas::EndPainting() const
@@ -120,6 +118,10 @@ qsizetype TBitmapCanvas::QtFont()
     for (qsizetype i = 0; i < qsizetype(FQtFonts.size()); ++i)
         if (SameFace(FQtFonts[std::size_t(i)].Key, Font))
             return i;
+    if (FQtFonts.size() >= MaxQtFonts) {
+        FQtFonts.clear();
+        FPainterFont = -1;
+    }
     const QFont font = ToQFont(Font);
     FQtFonts.push_back({Font, font, QFontMetrics(font)});
     return qsizetype(FQtFonts.size()) - 1;
@@ -154,18 +156,31 @@ int TBitmapCanvas::TextHeight(const QString &)
     return height;
 }
 
-int TBitmapCanvas::TextWidth(const QString &Text)
+std::size_t TBitmapCanvas::TLayoutKeyHash::operator()(const TLayoutKey &Key) const noexcept
 {
-    const TQtFont &font = FQtFonts[std::size_t(QtFont())];
-    if (FCompositions == 0 || !LaysOutAsDrawn(Text)) {
-        const int width = font.Metrics.horizontalAdvance(Text);
-        Done();
-        return width;
-    }
-    // Laid out once for both the measure and the TextOut that follows it.
-    TLaidOutText &laid = FLaidOut;
-    laid.Valid = false;
-    laid.Layout.setFont(font.Font);
+    return qHashMulti(0, Key.Text, Key.Name, Key.Height, Key.Style.toInt());
+}
+
+const TBitmapCanvas::TLaidOutText *TBitmapCanvas::LaidOut(const QString &Text, const TQtFont &Font)
+{
+    if (!LaysOutAsDrawn(Text))
+        return nullptr;
+    const TLayoutKey key{Text, Font.Key.Name, Font.Key.Height, Font.Key.Style};
+    if (const auto found = FLayouts.find(key); found != FLayouts.end())
+        return found->second.Valid ? &found->second : nullptr;
+    if (FLayouts.size() >= MaxLayouts)
+        FLayouts.clear();
+
+    TLaidOutText &laid = FLayouts[key];
+    // As drawText lays out: one line, never wrapped, the direction taken from
+    // the text itself, as a painter's default is.
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    option.setTextDirection(Qt::LayoutDirectionAuto);
+    laid.Layout.setTextOption(option);
+    // Without it endLayout drops the shaped glyphs that TextOut is to draw.
+    laid.Layout.setCacheEnabled(true);
+    laid.Layout.setFont(Font.Font);
     laid.Layout.setText(Text);
     laid.Layout.beginLayout();
     QTextLine line = laid.Layout.createLine();
@@ -173,14 +188,24 @@ int TBitmapCanvas::TextWidth(const QString &Text)
         line.setLineWidth(1e6);
     laid.Layout.endLayout();
     if (!line.isValid())
-        return font.Metrics.horizontalAdvance(Text);
+        return nullptr;
+    laid.Valid = true;
     laid.Width = qRound(line.horizontalAdvance());
-    laid.Text = Text;
-    laid.Key = Font;
     // A laid-out line underlines its glyphs of several fonts (a fallback's
     // among them) as one run, drawText each font's glyphs on their own.
-    laid.Valid = !font.Font.underline() || laid.Layout.glyphRuns().size() <= 1;
-    return laid.Width;
+    laid.Drawable = !Font.Font.underline() || laid.Layout.glyphRuns().size() <= 1;
+    return &laid;
+}
+
+int TBitmapCanvas::TextWidth(const QString &Text)
+{
+    const TQtFont &font = FQtFonts[std::size_t(QtFont())];
+    if (FCompositions > 0)
+        if (const TLaidOutText *laid = LaidOut(Text, font))
+            return laid->Width;
+    const int width = font.Metrics.horizontalAdvance(Text);
+    Done();
+    return width;
 }
 
 void TBitmapCanvas::TextOut(int X, int Y, const QString &Text)
@@ -189,15 +214,17 @@ void TBitmapCanvas::TextOut(int X, int Y, const QString &Text)
         return;
     const qsizetype index = QtFont();
     const TQtFont &font = FQtFonts[std::size_t(index)];
-    const bool laidOut = FLaidOut.Valid && FLaidOut.Text == Text && SameFace(FLaidOut.Key, Font);
+    const TLaidOutText *laid = FCompositions > 0 ? LaidOut(Text, font) : nullptr;
+    if (laid && !laid->Drawable)
+        laid = nullptr;
     QPainter &painter = *Painter();
     if (BrushStyle == bsSolid)
-        painter.fillRect(X, Y, laidOut ? FLaidOut.Width : font.Metrics.horizontalAdvance(Text),
+        painter.fillRect(X, Y, laid ? laid->Width : font.Metrics.horizontalAdvance(Text),
                          font.Metrics.height(), ResolveColor(BrushColor, Palette));
     painter.setPen(ResolveColor(Font.Color, Palette));
     const int baseline = Y + font.Metrics.ascent();
-    if (laidOut) {
-        const QTextLine line = FLaidOut.Layout.lineAt(0);
+    if (laid) {
+        const QTextLine line = laid->Layout.lineAt(0);
         line.draw(&painter, QPointF(X, baseline - line.ascent()));
     } else {
         if (FPainterFont != index) {
@@ -237,6 +264,7 @@ void TBitmapCanvas::StretchDraw(const TRect &Rect, const QImage &Graphic)
         QRect(Rect.Left, Rect.Top, Rect.Right - Rect.Left, Rect.Bottom - Rect.Top), Graphic);
     Done();
 }
+
 void TBitmapCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
 {
     // Filled pixel runs rather than a QPainter pen: a pen's stroke straddles
@@ -247,20 +275,4 @@ void TBitmapCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
     Fill(X1, Y2 - 1, X2, Y2, PenColor);
     Fill(X1, Y1, X1 + 1, Y2, PenColor);
     Fill(X2 - 1, Y1, X2, Y2, PenColor);
-}
-
-void TBitmapCanvas::FrameRect(const TRect &Rect)
-{
-    Fill(Rect.Left, Rect.Top, Rect.Right, Rect.Top + 1, BrushColor);
-    Fill(Rect.Left, Rect.Bottom - 1, Rect.Right, Rect.Bottom, BrushColor);
-    Fill(Rect.Left, Rect.Top, Rect.Left + 1, Rect.Bottom, BrushColor);
-    Fill(Rect.Right - 1, Rect.Top, Rect.Right, Rect.Bottom, BrushColor);
-}
-
-void TBitmapCanvas::Draw(int X, int Y, const QImage &Graphic)
-{
-    if (FImage.isNull() || Graphic.isNull())
-        return;
-    Painter()->drawImage(X, Y, Graphic);
-    Done();
 }

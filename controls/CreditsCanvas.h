@@ -16,6 +16,7 @@
 #include <QString>
 #include <QTextLayout>
 
+#include <unordered_map>
 #include <vector>
 
 enum TFontStyle : unsigned { fsBold = 1, fsItalic = 2, fsUnderline = 4 };
@@ -74,19 +75,18 @@ public:
     // Outlines columns X1 and X2 - 1, rows Y1 and Y2 - 1 with the pen; a solid
     // brush fills the inside.
     virtual void Rectangle(int X1, int Y1, int X2, int Y2) = 0;
-    // A one-pixel frame on the rectangle's edge in the brush colour.
-    virtual void FrameRect(const TRect &Rect) = 0;
-    virtual void Draw(int X, int Y, const QImage &Graphic) = 0;
 };
 
 // An off-screen bitmap and its canvas. Drawing outside the bitmap is clipped.
 //
 // A frame is many small operations; between BeginComposition and
-// EndComposition (pairs may nest) they share one painter on the bitmap, the
-// Qt fonts of the canvas fonts they use, and the text that TextWidth laid out,
-// which a TextOut of the same text in the same font draws without laying it
-// out again. EndComposition forgets all of it, so no frame draws with what an
-// earlier frame measured. Outside a composition every operation stands alone.
+// EndComposition (pairs may nest) they share one painter on the bitmap.
+// Inside a composition TextWidth lays a text out in the canvas font, and the
+// layout stays for every later frame that measures or draws the same text in
+// the same face: scrolling lines are shaped once, not at every frame. The Qt
+// fonts of the canvas fonts stay likewise. Both are bounded in number, and
+// ForgetFonts drops them when the fonts they came from change. Outside a
+// composition every operation stands alone and measures afresh.
 class TBitmapCanvas : public TCanvas
 {
 public:
@@ -108,6 +108,9 @@ public:
     void BeginComposition();
     void EndComposition();
 
+    // Drops the Qt fonts and the laid-out texts made so far.
+    void ForgetFonts();
+
     // Scope of one composition; ends it also when the frame fails half-way.
     class TComposition
     {
@@ -127,8 +130,6 @@ public:
     void FillRect(const TRect &Rect) override;
     void StretchDraw(const TRect &Rect, const QImage &Graphic) override;
     void Rectangle(int X1, int Y1, int X2, int Y2) override;
-    void FrameRect(const TRect &Rect) override;
-    void Draw(int X, int Y, const QImage &Graphic) override;
 
 private:
     struct TQtFont
@@ -137,17 +138,33 @@ private:
         QFont Font;
         QFontMetrics Metrics;
     };
-    struct TLaidOutText
+    struct TLayoutKey
     {
         QString Text;
-        TFont Key;
+        QString Name;
+        int Height = 0;
+        TFontStyles Style;
+
+        bool operator==(const TLayoutKey &) const = default;
+    };
+    struct TLayoutKeyHash
+    {
+        std::size_t operator()(const TLayoutKey &Key) const noexcept;
+    };
+    struct TLaidOutText
+    {
         QTextLayout Layout;
-        int Width = 0;
         bool Valid = false;
+        int Width = 0;
+        // Draws as drawText would; otherwise TextOut draws with drawText.
+        bool Drawable = false;
     };
 
     // The index in FQtFonts of the canvas font, made when missing.
     qsizetype QtFont();
+    // The layout of Text in the canvas font, made when missing; null where a
+    // laid-out line would not measure what drawText draws.
+    const TLaidOutText *LaidOut(const QString &Text, const TQtFont &Font);
     QPainter *Painter(bool PaintsOverEverything = false);
     void Done();
     void EndPainting() const;
@@ -162,5 +179,5 @@ private:
     std::vector<TQtFont> FQtFonts;
     // The painter's font as last set, an index into FQtFonts; -1 for none.
     qsizetype FPainterFont = -1;
-    TLaidOutText FLaidOut;
+    std::unordered_map<TLayoutKey, TLaidOutText, TLayoutKeyHash> FLayouts;
 };

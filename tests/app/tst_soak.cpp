@@ -316,6 +316,7 @@ void TestSoak::creditsRunThroughManyPasses()
     parent.resize(500, 300);
     auto *credits = new TScrollingCredits(&parent);
     credits->setObjectName(QStringLiteral("ScrollingCredits1"));
+    connect(credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
 

@@ -67,16 +67,6 @@ public:
         Record(QStringLiteral("Rectangle"), {}, 0, 0, {X1, Y1, X2, Y2});
         TBitmapCanvas::Rectangle(X1, Y1, X2, Y2);
     }
-    void FrameRect(const TRect &Rect) override
-    {
-        Record(QStringLiteral("FrameRect"), {}, 0, 0, Rect);
-        TBitmapCanvas::FrameRect(Rect);
-    }
-    void Draw(int X, int Y, const QImage &Graphic) override
-    {
-        Record(QStringLiteral("Draw"), {}, X, Y);
-        TBitmapCanvas::Draw(X, Y, Graphic);
-    }
 
     QList<TOp> OfKind(const QString &kind) const
     {
@@ -105,6 +95,12 @@ private:
 
 QStringList Errors;
 
+// What the owning window does: the control's failures go to the error box.
+void ReportToApplication(TScrollingCredits *credits)
+{
+    QObject::connect(credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
+}
+
 // A parented control with a recording canvas, counting ticks and noting at
 // which tick each line was reported and each pass ended.
 struct TFixture
@@ -121,6 +117,7 @@ struct TFixture
         Parent.resize(500, 300);
         Credits = new TScrollingCredits(&Parent);
         Credits->setObjectName(QStringLiteral("ScrollingCredits1"));
+        ReportToApplication(Credits);
         auto canvas = std::make_unique<TRecordingCanvas>();
         Canvas = canvas.get();
         Credits->SetBitmapCanvas(std::move(canvas));
@@ -814,6 +811,7 @@ void TestCredits::noParent()
 {
     TScrollingCredits c;
     c.setObjectName(QStringLiteral("Lonely"));
+    ReportToApplication(&c);
     auto canvas = std::make_unique<TRecordingCanvas>();
     TRecordingCanvas *recorder = canvas.get();
     c.SetBitmapCanvas(std::move(canvas));
