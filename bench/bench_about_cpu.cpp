@@ -141,7 +141,8 @@ int main(int argc, char **argv)
                 Percent(baseline.Share).c_str());
     PrintResult({"About window scrolling, CPU share of one core", Percent(program.Share),
                  "plain 20 Hz repaint " + Percent(baseline.Share),
-                 program.Share / baseline.Share, "< 2 % of a core", program.Share < 0.02});
+                 program.Share / baseline.Share, "ratio <= 1.5, < 2 % of a core",
+                 program.Share / baseline.Share <= 1.5 && program.Share < 0.02});
     if (errors)
         std::fprintf(stderr, "bench_about_cpu: %d error boxes during the run\n", errors);
     return 0;

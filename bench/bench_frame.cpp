@@ -68,7 +68,7 @@ int main(int argc, char **argv)
 
     const int code = RunWithRatios(argc, argv, {
         {"credits frame 305x202, compose and draw", "BM_Frame_Credits", "BM_Frame_FillAndDraw",
-         "fill and draw", 1, 1e9, 1e6, "< 1 ms"},
+         "fill and draw", 1, 3, 1e6, "ratio <= 3, < 1 ms"},
     });
     if (errors)
         std::fprintf(stderr, "bench_frame: %d error boxes during the run\n", errors);

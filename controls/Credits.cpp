@@ -151,6 +151,7 @@ void TScrollingCredits::SetVisible(bool Value)
     Rewind();
     // Off: the parent's own painting must show through the control's area.
     FFreshFrame = false;
+    UpdateOpaque();
     if (QWidget *parent = parentWidget())
         parent->update();
 }
@@ -368,8 +369,10 @@ void TScrollingCredits::paintEvent(QPaintEvent *)
     std::exception_ptr failure;
     if (!FFreshFrame) {
         failure = ComposeFrame(FrameExtent(false));
-        if (!failure)
+        if (!failure) {
             FShownFrame = FBitmap->Image();
+            UpdateOpaque();
+        }
     }
     FFreshFrame = false;
     if (!FShownFrame.isNull()) {
@@ -386,6 +389,7 @@ void TScrollingCredits::resizeEvent(QResizeEvent *event)
     // is unchanged; a frame composed at this size is still the right one.
     if (event->size() != FShownFrame.size())
         FFreshFrame = false;
+    UpdateOpaque();
     QWidget::resizeEvent(event);
 }
 
@@ -445,7 +449,16 @@ void TScrollingCredits::CanvasDraw(const QImage &Frame)
     RequireParent();
     FShownFrame = Frame;
     FFreshFrame = true;
+    UpdateOpaque();
     update();
+}
+
+void TScrollingCredits::UpdateOpaque()
+{
+    // A shown frame covers every pixel of the control: Qt need not paint the
+    // parent's background under it first. Until one is shown, or while the
+    // control is off, the parent's painting shows through.
+    setAttribute(Qt::WA_OpaquePaintEvent, FVisible && FShownFrame.size() == size());
 }
 
 void TScrollingCredits::Invalidate()

@@ -172,6 +172,7 @@ private:
     std::exception_ptr ComposeFrame(const TFrameExtent &Extent);
     void ReportFailure(std::exception_ptr E);
     void UpdateTimer();
+    void UpdateOpaque();
     void UpdateAccessibleDescription();
 
     void SetCreditsGuarded(const QStringList &Value);

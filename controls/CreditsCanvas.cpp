@@ -2,6 +2,7 @@
 
 #include "QtColors.h"
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QTextLine>
 #include <QTextOption>
@@ -97,7 +98,6 @@ void TBitmapCanvas::EndComposition()
 void TBitmapCanvas::ForgetFonts()
 {
     FQtFonts.clear();
-    FPainterFont = -1;
     FLayouts.clear();
 }
 
@@ -118,10 +118,8 @@ qsizetype TBitmapCanvas::QtFont()
     for (qsizetype i = 0; i < qsizetype(FQtFonts.size()); ++i)
         if (SameFace(FQtFonts[std::size_t(i)].Key, Font))
             return i;
-    if (FQtFonts.size() >= MaxQtFonts) {
+    if (FQtFonts.size() >= MaxQtFonts)
         FQtFonts.clear();
-        FPainterFont = -1;
-    }
     const QFont font = ToQFont(Font);
     FQtFonts.push_back({Font, font, QFontMetrics(font)});
     return qsizetype(FQtFonts.size()) - 1;
@@ -144,7 +142,6 @@ QPainter *TBitmapCanvas::Painter(bool PaintsOverEverything)
                 FImage.swap(FSpare);
         }
         FPainter.begin(&FImage);
-        FPainterFont = -1;
     }
     return &FPainter;
 }
@@ -161,7 +158,7 @@ std::size_t TBitmapCanvas::TLayoutKeyHash::operator()(const TLayoutKey &Key) con
     return qHashMulti(0, Key.Text, Key.Name, Key.Height, Key.Style.toInt());
 }
 
-const TBitmapCanvas::TLaidOutText *TBitmapCanvas::LaidOut(const QString &Text, const TQtFont &Font)
+TBitmapCanvas::TLaidOutText *TBitmapCanvas::LaidOut(const QString &Text, const TQtFont &Font)
 {
     if (!LaysOutAsDrawn(Text))
         return nullptr;
@@ -208,30 +205,88 @@ int TBitmapCanvas::TextWidth(const QString &Text)
     return width;
 }
 
+void TBitmapCanvas::DrawText(QPainter &Painter, int X, int Y, const QString &Text,
+                             const TQtFont &Font, const TLaidOutText *Laid)
+{
+    const int baseline = Y + Font.Metrics.ascent();
+    if (Laid && Laid->Drawable) {
+        const QTextLine line = Laid->Layout.lineAt(0);
+        line.draw(&Painter, QPointF(X, baseline - line.ascent()));
+    } else {
+        Painter.setFont(Font.Font);
+        Painter.drawText(X, baseline, Text);
+    }
+}
+
+bool TBitmapCanvas::MakeSprite(TLaidOutText &Laid, const QString &Text, const TQtFont &Font, QRgb Colour)
+{
+    if (Laid.HasSprite && Laid.SpriteColor == Colour)
+        return true;
+    // The ink can reach past the cell (an italic overhang, an accent, a
+    // fallback font's taller glyphs): room for all of it, and for the
+    // antialiasing around it.
+    const QTextLine line = Laid.Layout.lineAt(0);
+    const qreal layoutTop = Font.Metrics.ascent() - line.ascent();
+    QRectF ink(0, 0, Laid.Width, Font.Metrics.height());
+    for (const QGlyphRun &run : Laid.Layout.glyphRuns())
+        ink |= run.boundingRect().translated(0, layoutTop);
+    const QRect area = ink.toAlignedRect().adjusted(-2, -2, 2, 2);
+    // A sprite of a text this long would cost more memory than drawing it
+    // costs time.
+    if (qint64(area.width()) * area.height() > 4 << 20)
+        return false;
+
+    QImage drawn(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (drawn.isNull())
+        return false;
+    drawn.fill(Qt::transparent);
+    {
+        QPainter painter(&drawn);
+        painter.setPen(QColor::fromRgba(Colour));
+        DrawText(painter, -area.left(), -area.top(), Text, Font, &Laid);
+    }
+    // Cropped to the ink: the transparent rest would be blended for nothing.
+    int top = drawn.height(), bottom = -1, left = drawn.width(), right = -1;
+    for (int y = 0; y < drawn.height(); ++y) {
+        const auto *row = reinterpret_cast<const QRgb *>(drawn.constScanLine(y));
+        for (int x = 0; x < drawn.width(); ++x)
+            if (qAlpha(row[x]) != 0) {
+                top = qMin(top, y);
+                bottom = y;
+                left = qMin(left, x);
+                right = qMax(right, x);
+            }
+    }
+    if (bottom < 0) {
+        Laid.Sprite = QImage();
+    } else {
+        const QRect cropped(QPoint(left, top), QPoint(right, bottom));
+        Laid.Sprite = drawn.copy(cropped);
+        Laid.SpriteOffset = area.topLeft() + cropped.topLeft();
+    }
+    Laid.SpriteColor = Colour;
+    Laid.HasSprite = true;
+    return true;
+}
+
 void TBitmapCanvas::TextOut(int X, int Y, const QString &Text)
 {
     if (FImage.isNull())
         return;
     const qsizetype index = QtFont();
     const TQtFont &font = FQtFonts[std::size_t(index)];
-    const TLaidOutText *laid = FCompositions > 0 ? LaidOut(Text, font) : nullptr;
-    if (laid && !laid->Drawable)
-        laid = nullptr;
+    TLaidOutText *laid = FCompositions > 0 ? LaidOut(Text, font) : nullptr;
+    const QColor colour = ResolveColor(Font.Color, Palette);
     QPainter &painter = *Painter();
     if (BrushStyle == bsSolid)
         painter.fillRect(X, Y, laid ? laid->Width : font.Metrics.horizontalAdvance(Text),
                          font.Metrics.height(), ResolveColor(BrushColor, Palette));
-    painter.setPen(ResolveColor(Font.Color, Palette));
-    const int baseline = Y + font.Metrics.ascent();
-    if (laid) {
-        const QTextLine line = laid->Layout.lineAt(0);
-        line.draw(&painter, QPointF(X, baseline - line.ascent()));
+    if (laid && MakeSprite(*laid, Text, font, colour.rgba())) {
+        if (!laid->Sprite.isNull())
+            painter.drawImage(X + laid->SpriteOffset.x(), Y + laid->SpriteOffset.y(), laid->Sprite);
     } else {
-        if (FPainterFont != index) {
-            painter.setFont(font.Font);
-            FPainterFont = index;
-        }
-        painter.drawText(X, baseline, Text);
+        painter.setPen(colour);
+        DrawText(painter, X, Y, Text, font, laid);
     }
     Done();
 }

@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QPalette>
+#include <QPoint>
 #include <QString>
 #include <QTextLayout>
 
@@ -83,8 +84,10 @@ public:
 // EndComposition (pairs may nest) they share one painter on the bitmap.
 // Inside a composition TextWidth lays a text out in the canvas font, and the
 // layout stays for every later frame that measures or draws the same text in
-// the same face: scrolling lines are shaped once, not at every frame. The Qt
-// fonts of the canvas fonts stay likewise. Both are bounded in number, and
+// the same face: scrolling lines are shaped once, not at every frame, and
+// drawn once per colour onto transparent pixels that every later TextOut of
+// the text blends in (the same pixels as drawing the glyphs afresh, at a
+// fraction of the cost). The Qt fonts of the canvas fonts stay likewise. Both are bounded in number, and
 // ForgetFonts drops them when the fonts they came from change. Outside a
 // composition every operation stands alone and measures afresh.
 class TBitmapCanvas : public TCanvas
@@ -158,13 +161,27 @@ private:
         int Width = 0;
         // Draws as drawText would; otherwise TextOut draws with drawText.
         bool Drawable = false;
+        // The text as drawn in SpriteColor on transparent pixels, cropped to
+        // its ink (null when it has none), and where that lies from the top
+        // left corner of the text's cell.
+        QImage Sprite;
+        QPoint SpriteOffset;
+        QRgb SpriteColor = 0;
+        bool HasSprite = false;
     };
 
     // The index in FQtFonts of the canvas font, made when missing.
     qsizetype QtFont();
     // The layout of Text in the canvas font, made when missing; null where a
     // laid-out line would not measure what drawText draws.
-    const TLaidOutText *LaidOut(const QString &Text, const TQtFont &Font);
+    TLaidOutText *LaidOut(const QString &Text, const TQtFont &Font);
+    // Draws Text with the top left corner of its cell at (X, Y), in the
+    // painter's pen, through its layout where that draws as drawText does.
+    static void DrawText(QPainter &Painter, int X, int Y, const QString &Text, const TQtFont &Font,
+                         const TLaidOutText *Laid);
+    // Gives Laid the sprite of its text in Colour; false when the text is too
+    // long to keep drawn.
+    static bool MakeSprite(TLaidOutText &Laid, const QString &Text, const TQtFont &Font, QRgb Colour);
     QPainter *Painter(bool PaintsOverEverything = false);
     void Done();
     void EndPainting() const;
@@ -177,7 +194,5 @@ private:
     mutable QPainter FPainter;
     int FCompositions = 0;
     std::vector<TQtFont> FQtFonts;
-    // The painter's font as last set, an index into FQtFonts; -1 for none.
-    qsizetype FPainterFont = -1;
     std::unordered_map<TLayoutKey, TLaidOutText, TLayoutKeyHash> FLayouts;
 };
