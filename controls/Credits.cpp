@@ -1,7 +1,9 @@
 #include "Credits.h"
 
 #include "CreditMarkup.h"
+#include "CreditsAccessible.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QMouseEvent>
@@ -10,6 +12,7 @@
 #include <QTimer>
 
 #include <climits>
+#include <utility>
 
 namespace {
 
@@ -87,6 +90,7 @@ TScrollingCredits::TScrollingCredits(QWidget *parent)
         Invalidate();
     });
 
+    InstallCreditsAccessibility();
     setAccessibleName(QStringLiteral("Credits"));
     UpdateAccessibleDescription();
 }
@@ -129,22 +133,27 @@ void TScrollingCredits::SetAnimate(bool Value)
 {
     RequireParent();
     TPos = CanvasTextHeight(MeasuredText) + height();
+    const bool scrolling = Scrolling();
     FAnimate = Value;
     FTimerEnabled = Value;
     UpdateTimer();
+    AccessibleStateChanged(scrolling, FVisible);
     Paint();
 }
 
 void TScrollingCredits::SetInterval(uint Value)
 {
+    const bool scrolling = Scrolling();
     FInterval = Value;
     UpdateTimer();
+    AccessibleStateChanged(scrolling, FVisible);
 }
 
 void TScrollingCredits::SetVisible(bool Value)
 {
     if (Value == FVisible)
         return;
+    const bool scrolling = Scrolling();
     FVisible = Value;
     FTimerEnabled = Value && FAnimate;
     UpdateTimer();
@@ -152,6 +161,7 @@ void TScrollingCredits::SetVisible(bool Value)
     // Off: the parent's own painting must show through the control's area.
     FFreshFrame = false;
     UpdateOpaque();
+    AccessibleStateChanged(scrolling, !Value);
     if (QWidget *parent = parentWidget())
         parent->update();
 }
@@ -505,7 +515,24 @@ void TScrollingCredits::UpdateAccessibleDescription()
     const std::vector<TParsedLine> &lines = ParsedLines();
     for (std::size_t i = 0; i < lines.size(); ++i)
         texts << (lines[i].Error ? FCredits.at(qsizetype(i)) : lines[i].Text);
-    setAccessibleDescription(texts.join(u'\n'));
+    QString text = texts.join(u'\n');
+    if (text == FPlainText && accessibleDescription() == text)
+        return;
+    const QString before = std::exchange(FPlainText, std::move(text));
+    setAccessibleDescription(FPlainText);
+    QAccessibleTextUpdateEvent event(this, 0, before, FPlainText);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TScrollingCredits::AccessibleStateChanged(bool ScrollingBefore, bool VisibleBefore)
+{
+    QAccessible::State changed;
+    changed.animated = ScrollingBefore != Scrolling();
+    changed.invisible = VisibleBefore != FVisible;
+    if (!changed.animated && !changed.invisible)
+        return;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TScrollingCredits::SetCreditsGuarded(const QStringList &Value)

@@ -86,6 +86,12 @@ public:
     bool ShowBorder() const { return FShowBorder; }
     void SetShowBorder(bool Value);
 
+    // Whether the text moves: animated, visible and with a non-zero interval.
+    bool Scrolling() const { return FAnimate && FVisible && FInterval > 0; }
+    // The lines as assistive technology reads them: markup removed, one a
+    // line; a line that the markup refuses as it is written.
+    const QString &PlainText() const { return FPlainText; }
+
     // Line text of a line first drawn in the current pass (markup removed).
     TCreditEvent OnShowCredit;
     // The last line has left the top edge; fired just before the rewind.
@@ -174,6 +180,7 @@ private:
     void UpdateTimer();
     void UpdateOpaque();
     void UpdateAccessibleDescription();
+    void AccessibleStateChanged(bool ScrollingBefore, bool VisibleBefore);
 
     void SetCreditsGuarded(const QStringList &Value);
     void SetAnimateGuarded(bool Value);
@@ -206,6 +213,7 @@ private:
     // Messages of failures already reported for the current lines.
     QSet<QString> FReportedFailures;
     bool FClicked = false;
+    QString FPlainText;
 
     // The lines as read for the credits font colour FParsedColor; empty and
     // not FParsedValid until a frame or the accessible text needs them.

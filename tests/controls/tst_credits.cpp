@@ -4,12 +4,18 @@
 
 #include "Credits.h"
 #include "Forms.h"
+#include "QtColors.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
+#include <QPainter>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
+
+#include <QScopeGuard>
 
 #include <memory>
 #include <optional>
@@ -194,6 +200,45 @@ bool IsBlack(QRgb p)
     return qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0;
 }
 
+QString MessageOf(std::exception_ptr e)
+{
+    try {
+        std::rethrow_exception(e);
+    } catch (const Exception &x) {
+        return QString::fromStdU16String(x.Message());
+    } catch (...) {
+        return QStringLiteral("(another exception)");
+    }
+}
+
+// The accessibility events the control sends, with the states that changed.
+QList<QPair<QAccessible::Event, QAccessible::State>> AccessibleEvents;
+
+void RecordAccessibleEvent(QAccessibleEvent *event)
+{
+    QAccessible::State changed;
+    if (event->type() == QAccessible::StateChanged)
+        changed = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates();
+    AccessibleEvents << qMakePair(event->type(), changed);
+}
+
+// Largest difference of a colour channel between two images of one size.
+int MaxChannelDifference(const QImage &a, const QImage &b, QPoint *where)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = qMax(qAbs(qRed(p) - qRed(q)),
+                               qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
+            if (d > worst) {
+                worst = d;
+                *where = QPoint(x, y);
+            }
+        }
+    return worst;
+}
+
 } // namespace
 
 class TestCredits : public QObject
@@ -209,6 +254,8 @@ private slots:
     void layoutProperties();
     void aboutLayoutOrder();
     void accessibleDescription();
+    void accessibleText();
+    void accessibleAnimation();
 
     void stillLayoutOperations();
     void stillLayoutClipsAndIgnoresScroll();
@@ -218,6 +265,10 @@ private slots:
     void centring();
     void backgroundPicture();
     void transparentPictureKeepsThePreviousFrame();
+    void linesDrawAsTheirGlyphs_data();
+    void linesDrawAsTheirGlyphs();
+    void keptLinesFollowWhatTheyDependOn_data();
+    void keptLinesFollowWhatTheyDependOn();
 
     void passLength_data();
     void passLength();
@@ -226,15 +277,18 @@ private slots:
     void visibleOffAndOnStartsNewPass();
     void resetChangesNothingOnScreen();
     void intervalAndTimer();
+    void paintEventOnlyDraws();
 
     void malformedLine_data();
     void malformedLine();
     void raisingShowCreditHandler();
     void noParent();
     void timerReportsRepeatedFailureOnce();
+    void failuresLeaveThroughTheSignal();
 
     void framePixels();
     void paintEventBlitsOrComposes();
+    void offShowsTheParent();
     void clicks();
 
 private:
@@ -379,6 +433,104 @@ void TestCredits::accessibleDescription()
     QCOMPARE(f.Credits->accessibleDescription(),
              QStringLiteral("Title\n cyan\n&c1,2;Broken\na & b"));
     QCOMPARE(Errors, QStringList{NotInteger("")});
+}
+
+// A screen reader reads the lines without their markup, as read-only text.
+void TestCredits::accessibleText()
+{
+    TFixture f({"&b&uTitle", "&c0,255,255; cyan", "&c1,2;Broken", "a && b"});
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f.Credits);
+    QVERIFY(accessible);
+    const QString lines = QStringLiteral("Title\n cyan\n&c1,2;Broken\na & b");
+    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Credits"));
+    QCOMPARE(accessible->text(QAccessible::Description), lines);
+    QCOMPARE(accessible->text(QAccessible::Value), lines);
+    QVERIFY(accessible->state().readOnly);
+    QVERIFY(!accessible->state().animated);
+
+    QAccessibleTextInterface *text = accessible->textInterface();
+    QVERIFY(text);
+    QCOMPARE(text->characterCount(), int(lines.size()));
+    QCOMPARE(text->text(0, text->characterCount()), lines);
+    int start = -1, end = -1;
+    QCOMPARE(text->textAtOffset(8, QAccessible::LineBoundary, &start, &end).trimmed(),
+             QStringLiteral("cyan"));
+    QCOMPARE(text->selectionCount(), 0);
+}
+
+// The role and the state say whether the lines scroll. Where the platform's
+// accessibility is on (a screen reader runs, or on X11 with
+// QT_LINUX_ACCESSIBILITY_ALWAYS_ON set) every change of that is announced,
+// and so is every change of the text; offscreen it never is.
+void TestCredits::accessibleAnimation()
+{
+    TFixture f({"One", "Two"});
+    TScrollingCredits &c = *f.Credits;
+    // Shown, so that only the control's own Visible can hide it.
+    f.Parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Parent));
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&c);
+    QVERIFY(accessible);
+    AccessibleEvents.clear();
+    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(RecordAccessibleEvent);
+    const bool wasActive = QAccessible::isActive();
+    QAccessible::setActive(true);
+    const auto restore = qScopeGuard([&] {
+        QAccessible::installUpdateHandler(previous);
+        QAccessible::setActive(wasActive);
+    });
+
+    const auto scrolling = [&](bool expected) {
+        return accessible->role() == (expected ? QAccessible::Animation : QAccessible::StaticText)
+               && accessible->state().animated == expected;
+    };
+    const bool announced = QAccessible::isActive();
+    if (!announced)
+        qInfo("accessibility is off on this platform: the announcements are not checked");
+    const auto stateChanges = [&](const QList<QAccessible::State> &expected) {
+        if (!announced)
+            return expected;
+        QList<QAccessible::State> result;
+        for (const auto &[type, changed] : std::as_const(AccessibleEvents))
+            if (type == QAccessible::StateChanged)
+                result << changed;
+        AccessibleEvents.clear();
+        return result;
+    };
+    QAccessible::State animated;
+    animated.animated = true;
+    QAccessible::State animatedAndShown = animated;
+    animatedAndShown.invisible = true;
+
+    c.SetAnimate(true);
+    QVERIFY(scrolling(true));
+    QCOMPARE(stateChanges({animated}), QList<QAccessible::State>{animated});
+    c.SetAnimate(true); // already so: nothing to announce
+    QCOMPARE(stateChanges({}), QList<QAccessible::State>());
+
+    c.SetInterval(0); // the text stands still
+    QVERIFY(scrolling(false));
+    QCOMPARE(stateChanges({animated}), QList<QAccessible::State>{animated});
+    c.SetInterval(50);
+    QVERIFY(scrolling(true));
+    QCOMPARE(stateChanges({animated}), QList<QAccessible::State>{animated});
+
+    c.SetVisible(false);
+    QVERIFY(scrolling(false));
+    QVERIFY(accessible->state().invisible);
+    QCOMPARE(stateChanges({animatedAndShown}), QList<QAccessible::State>{animatedAndShown});
+    c.SetVisible(true);
+    QVERIFY(scrolling(true));
+    QVERIFY(!accessible->state().invisible);
+    QCOMPARE(stateChanges({animatedAndShown}), QList<QAccessible::State>{animatedAndShown});
+
+    c.SetCredits({"&iNew", "Lines"});
+    QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("New\nLines"));
+    QVERIFY(!announced
+            || AccessibleEvents.contains(qMakePair(QAccessible::TextUpdated, QAccessible::State())));
+    c.SetAnimate(false);
+    QVERIFY(scrolling(false));
 }
 
 void TestCredits::stillLayoutOperations()
@@ -560,6 +712,114 @@ void TestCredits::transparentPictureKeepsThePreviousFrame()
     QCOMPARE(f.Canvas->Image().pixel(150, 150), qRgb(255, 0, 0));
 }
 
+// Each line is drawn once and kept; what every later frame shows of it must
+// be what drawing its glyphs there gives, whatever reaches outside its cell.
+void TestCredits::linesDrawAsTheirGlyphs_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("plain") << "Plain text, 2003";
+    QTest::newRow("bold and underlined") << "&b&uBold and underlined";
+    QTest::newRow("italic overhang") << "&iffff jjj fff/ W";
+    QTest::newRow("accents above the cell") << QStringLiteral("&b\u00c5\u00c9\u00ce \u00d6\u00dc \u00e7\u00c7 \u01fa");
+    QTest::newRow("fallback glyphs") << QStringLiteral("\u2192 \u2713 \u00bd \u6f22\u5b57 \u05e9\u05dc\u05d5\u05dd");
+    QTest::newRow("coloured") << "&c255,128,0;Orange";
+    QTest::newRow("wider than the control")
+        << "A line that is a good deal wider than the panel it is centred in";
+}
+
+void TestCredits::linesDrawAsTheirGlyphs()
+{
+    QFETCH(QString, line);
+    TFixture f({line});
+    TScrollingCredits &c = *f.Credits;
+    c.SetShowBorder(false);
+    c.Paint();
+    f.Canvas->Ops.clear();
+    c.Paint(); // the kept drawing
+    const QList<TOp> outs = f.Canvas->OfKind("TextOut");
+    QCOMPARE(outs.size(), 1);
+    const TOp &out = outs[0];
+
+    QImage expected(305, 201, QImage::Format_RGB32);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        const QFont font = ToQFont(out.Font);
+        painter.setFont(font);
+        painter.setPen(ResolveColor(out.Font.Color, c.palette()));
+        painter.drawText(out.X, out.Y + QFontMetrics(font).ascent(), out.Text);
+    }
+    QPoint where;
+    const int difference = MaxChannelDifference(f.Canvas->Image(), expected, &where);
+    // Blending a kept drawing rounds once more than drawing the glyphs.
+    QVERIFY2(difference <= 1, qPrintable(QStringLiteral("off by %1 at %2,%3")
+                                            .arg(difference).arg(where.x()).arg(where.y())));
+}
+
+// Lines are read, laid out and drawn once, then kept; every change of what
+// that depends on must show in the next frame exactly as in a control that
+// never drew the lines before.
+void TestCredits::keptLinesFollowWhatTheyDependOn_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("font colour") << "font colour";
+    QTest::newRow("font height") << "font height";
+    QTest::newRow("font style") << "font style";
+    QTest::newRow("font face") << "font face";
+    QTest::newRow("width") << "width";
+    QTest::newRow("lines") << "lines";
+    QTest::newRow("palette behind a system colour") << "palette";
+}
+
+void TestCredits::keptLinesFollowWhatTheyDependOn()
+{
+    QFETCH(QString, change);
+    const QStringList lines = {"Plain line", "&bBold line", "&c0,255,255;Cyan line"};
+    // The font in a system colour, so that the palette can change it too.
+    const auto prepare = [](TScrollingCredits &c) {
+        TFont font = c.CreditsFont();
+        font.Color = clWindowText;
+        c.SetCreditsFont(font);
+        c.SetBackgroundColor(clWindow);
+    };
+    const auto apply = [&change](TScrollingCredits &c) {
+        TFont font = c.CreditsFont();
+        if (change == "font colour")
+            font.Color = clRed;
+        else if (change == "font height")
+            font.Height = -15;
+        else if (change == "font style")
+            font.Style = fsItalic;
+        else if (change == "font face")
+            font.Name = QStringLiteral("DejaVu Serif");
+        c.SetCreditsFont(font);
+        if (change == "width")
+            c.resize(251, c.height());
+        if (change == "lines")
+            c.SetCredits({"Plain line", "Another line", "&c0,255,255;Cyan"});
+        if (change == "palette") {
+            QPalette palette = c.palette();
+            palette.setColor(QPalette::Text, QColor(200, 0, 120));
+            c.setPalette(palette);
+        }
+    };
+
+    TFixture f(lines);
+    prepare(*f.Credits);
+    f.Credits->Paint();
+    const QImage before = f.Canvas->Image().copy();
+    apply(*f.Credits);
+    f.Credits->Paint();
+    const QImage after = f.Canvas->Image();
+    QVERIFY(after != before);
+
+    TFixture fresh(lines);
+    prepare(*fresh.Credits);
+    apply(*fresh.Credits);
+    fresh.Credits->Paint();
+    QCOMPARE(after, fresh.Canvas->Image());
+}
+
 void TestCredits::passLength_data()
 {
     QTest::addColumn<QStringList>("lines");
@@ -719,6 +979,34 @@ void TestCredits::intervalAndTimer()
     QVERIFY(!timer->isActive());
 }
 
+// A paint event draws the state as it stands: it reports no line, however
+// new to the frame, and moves nothing. The next tick reports what it shows.
+void TestCredits::paintEventOnlyDraws()
+{
+    TFixture f({"One", "Two", "Three"}, 20);
+    const int L = L20(), Lp = LPrime();
+    f.Credits->SetAnimate(true);
+    f.Tick(Lp + L - 1); // line 1's top is one pixel below the bottom edge
+    QCOMPARE(f.Shown.size(), 1);
+
+    // A smaller font brings line 1 up into the frame.
+    TFont font = f.Credits->CreditsFont();
+    font.Height = -11;
+    f.Credits->SetCreditsFont(font);
+    f.Canvas->Ops.clear();
+    f.Credits->grab();
+    QList<TOp> outs = f.Canvas->OfKind("TextOut");
+    QVERIFY(outs.size() >= 2);
+    QCOMPARE(outs[1].Text, QStringLiteral("Two"));
+    QCOMPARE(f.Shown.size(), 1);
+
+    const int top = outs[0].Y;
+    f.Canvas->Ops.clear();
+    f.Tick();
+    QCOMPARE(f.Shown.last(), qMakePair(f.Ticks, QStringLiteral("Two")));
+    QCOMPARE(f.Canvas->OfKind("TextOut").first().Y, top - 1);
+}
+
 void TestCredits::malformedLine_data()
 {
     QTest::addColumn<bool>("animate");
@@ -857,6 +1145,36 @@ void TestCredits::timerReportsRepeatedFailureOnce()
     QCOMPARE(Errors, QStringList{"Control 'ScrollingCredits1' has no parent window."});
 }
 
+// The control hands its failures to whoever listens, not to the application
+// object by itself.
+void TestCredits::failuresLeaveThroughTheSignal()
+{
+    QWidget parent;
+    auto *c = new TScrollingCredits(&parent);
+    QStringList emitted;
+    QObject::connect(c, &TScrollingCredits::Failed,
+                     [&](std::exception_ptr e) { emitted << MessageOf(e); });
+    c->SetCredits({"Good", "&c1,2;Bad"});
+    c->Paint();
+    c->grab();
+    // The exception itself, before the error box words it.
+    const QString malformed = QStringLiteral("'''' is not a valid integer value");
+    QCOMPARE(emitted, QStringList{malformed});
+    QCOMPARE(Errors, QStringList());
+
+    int clicks = 0;
+    c->OnClick = [&](QObject *) {
+        ++clicks;
+        throw Exception(u"Click failed");
+    };
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(clicks, 1);
+    QCOMPARE(emitted, (QStringList{malformed, "Click failed"}));
+    QCOMPARE(Errors, QStringList());
+}
+
 void TestCredits::framePixels()
 {
     TFixture f({"&b&uWhite line", "&c0,255,255;Cyan line"});
@@ -943,6 +1261,29 @@ void TestCredits::paintEventBlitsOrComposes()
     c.Paint();
     c.grab();
     QCOMPARE(f.Canvas->Frames(), before);
+}
+
+// A shown frame covers the control, so nothing is painted under it; while
+// the control is off the parent's own painting shows through again.
+void TestCredits::offShowsTheParent()
+{
+    QWidget parent;
+    parent.resize(400, 260);
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    parent.setPalette(palette);
+    auto *c = new TScrollingCredits(&parent);
+    c->move(10, 10);
+    const QPoint inside(12, 110); // background, left of every centred line
+    const auto shown = [&] { return QColor(parent.grab().toImage().pixel(inside)); };
+
+    QCOMPARE(shown(), QColor(Qt::black));
+    c->SetVisible(false);
+    QCOMPARE(shown(), QColor(Qt::red));
+    c->SetVisible(true);
+    c->Paint();
+    QCOMPARE(shown(), QColor(Qt::black));
 }
 
 void TestCredits::clicks()
