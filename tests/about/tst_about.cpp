@@ -107,6 +107,7 @@ private slots:
     void creditsSettings();
     void frameShowsWhiteAndCyanTextOnBlackInsideWhiteBorder();
     void secondOpeningStartsTheCreditsAfresh();
+    void creditsFailuresReachTheErrorBox();
 
     void converterBlockedThenRestored_data();
     void converterBlockedThenRestored();
@@ -514,6 +515,28 @@ void TestAbout::secondOpeningStartsTheCreditsAfresh()
     QVERIFY2(firstSteps > 10, qPrintable(QString::number(firstSteps)));
     QVERIFY2(qAbs(secondSteps - firstSteps) <= 3,
              qPrintable(QStringLiteral("%1 then %2 steps").arg(firstSteps).arg(secondSteps)));
+}
+
+// What the credits fail at goes to the application's error box, once,
+// while the window shows.
+void TestAbout::creditsFailuresReachTheErrorBox()
+{
+    QList<QPair<QString, QString>> errors;
+    const TShowing showing = clickAbout([&](TFormAbout *about) {
+        TScrollingCredits *credits = about->ScrollingCredits1;
+        AnimationTimer(credits)->stop();
+        credits->SetCredits({"Good", "&c1,2;Broken"});
+        // The malformed line fails every frame once the scroll reaches it.
+        for (int tick = 0; tick < 100; ++tick)
+            credits->TimerFired(nullptr);
+        errors = FErrors;
+        FErrors.clear();
+        QTest::mouseClick(about->Button1, Qt::LeftButton);
+    });
+    QVERIFY(showing.Shown);
+    const QList<QPair<QString, QString>> expected{
+        {QStringLiteral("'''' is not a valid integer value."), Application->Title()}};
+    QCOMPARE(errors, expected);
 }
 
 void TestAbout::converterBlockedThenRestored_data()
