@@ -460,9 +460,9 @@ void TestCredits::accessibleText()
 }
 
 // The role and the state say whether the lines scroll. Where the platform's
-// accessibility is on (a screen reader runs, or on X11 with
-// QT_LINUX_ACCESSIBILITY_ALWAYS_ON set) every change of that is announced,
-// and so is every change of the text; offscreen it never is.
+// accessibility is on (a screen reader listens) every change of that is
+// announced, and so is every change of the text; offscreen it never is, and
+// only the role and the state are checked.
 void TestCredits::accessibleAnimation()
 {
     TFixture f({"One", "Two"});
