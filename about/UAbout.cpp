@@ -32,6 +32,19 @@ QFont LayoutFont()
     return Font;
 }
 
+// The About picture at the screen's density. The layout's 170-pixel picture
+// serves a screen of ordinary density; a denser one gets the 340-pixel
+// rendering, which Qt scales to what the density asks for, where the small
+// picture would be blown up and blurred.
+QPixmap AboutPicture(const QPixmap &LayoutPicture, qreal DevicePixelRatio)
+{
+    if (DevicePixelRatio <= 1)
+        return LayoutPicture;
+    QIcon Picture;
+    Picture.addFile(QStringLiteral(":/about/about@2x.png"));
+    return Picture.pixmap(LayoutPicture.deviceIndependentSize().toSize(), DevicePixelRatio);
+}
+
 } // namespace
 
 TFormAbout::TFormAbout(QWidget *parent)
@@ -47,6 +60,7 @@ TFormAbout::TFormAbout(QWidget *parent)
     Button1 = ui->Button1;
     Image1 = ui->Image1;
     ScrollingCredits1 = ui->ScrollingCredits1;
+    Image1->setPixmap(AboutPicture(Image1->pixmap(), devicePixelRatioF()));
 
     // Only the window and the OK button use it; the credits have their own.
     setFont(LayoutFont());
