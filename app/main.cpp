@@ -119,18 +119,18 @@ void ReleaseStartMessages()
     HeldMessages.clear();
 }
 
-// The window icon in the sizes a desktop shows it at, up to 128 pixels, and
-// on a high-density screen the 256-pixel rendering that the larger of them
-// need there. Every size added is decoded at start, so a screen of ordinary
-// density does without the largest.
+// The window icon in the sizes a desktop shows it at, and on a screen of high
+// density also the renderings of twice the small ones, which Qt picks there
+// instead of reducing the 128-pixel one. Every size added is decoded at start,
+// so a screen of ordinary density does without them.
 QIcon WindowIcon(qreal DevicePixelRatio)
 {
+    QList<int> Sizes{32, 48, 128};
+    if (DevicePixelRatio > 1)
+        Sizes << 64 << 96;
     QIcon Icon;
-    for (int Size : {32, 48, 128, 256}) {
-        if (Size > 128 && DevicePixelRatio <= 1)
-            break;
+    for (const int Size : std::as_const(Sizes))
         Icon.addFile(QStringLiteral(":/icons/%1x%1/org.example.Calorimo.png").arg(Size));
-    }
     return Icon;
 }
 

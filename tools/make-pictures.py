@@ -13,7 +13,7 @@ Writes:
   app/calorimo.ico               MAINICON, one 32 x 32 image, 4 bits (16 colours),
                                  an all-opaque AND mask
   app/icons/org.example.Calorimo.svg
-  app/icons/hicolor/NxN/apps/org.example.Calorimo.png   N = 32, 48, 128, 256
+  app/icons/hicolor/NxN/apps/org.example.Calorimo.png   N = 32, 48, 64, 96, 128, 256
 """
 
 import io
@@ -27,7 +27,7 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 ROOT = Path(__file__).resolve().parent.parent
 APP_ID = "org.example.Calorimo"
-ICON_SIZES = (32, 48, 128, 256)
+ICON_SIZES = (32, 48, 64, 96, 128, 256)
 
 
 # ---------------------------------------------------------------------------
