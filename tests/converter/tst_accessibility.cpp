@@ -30,8 +30,8 @@ private slots:
     void keyThatChangesNothingKeepsTheDescription();
 
 private:
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier);
-    void type(const QString &keys);
+    void press(Qt::Key key) { PressKey(FForm->windowHandle(), key); }
+    void type(const QString &keys) { TypeKeys(FForm->windowHandle(), keys); }
 
     std::unique_ptr<TForm1> FForm;
     TRecordedErrors FErrors;
@@ -57,20 +57,6 @@ void TestAccessibility::init()
 void TestAccessibility::cleanup()
 {
     FForm.reset();
-}
-
-void TestAccessibility::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
-{
-    QTest::keyPress(FForm->windowHandle(), key, modifiers);
-    QTest::keyRelease(FForm->windowHandle(), key, modifiers);
-}
-
-void TestAccessibility::type(const QString &keys)
-{
-    for (const QChar c : keys) {
-        QTest::keyPress(FForm->windowHandle(), c.toLatin1());
-        QTest::keyRelease(FForm->windowHandle(), c.toLatin1());
-    }
 }
 
 void TestAccessibility::namesAndRoles_data()
