@@ -35,6 +35,19 @@ QFont LayoutFont()
     return Font;
 }
 
+// The About picture at the screen's density. The layout's 170-pixel picture
+// serves a screen of ordinary density; a denser one gets the 340-pixel
+// rendering, which Qt scales to what the density asks for, where the small
+// picture would be blown up and blurred.
+QPixmap AboutPicture(const QPixmap &LayoutPicture, qreal DevicePixelRatio)
+{
+    if (DevicePixelRatio <= 1)
+        return LayoutPicture;
+    QIcon Picture;
+    Picture.addFile(QStringLiteral(":/about/about@2x.png"));
+    return Picture.pixmap(LayoutPicture.deviceIndependentSize().toSize(), DevicePixelRatio);
+}
+
 } // namespace
 
 TFormAbout::TFormAbout(QWidget *parent)
@@ -54,6 +67,7 @@ TFormAbout::TFormAbout(QWidget *parent)
     // goes to the error box. Reading the layout cannot fail so: its lines
     // are well-formed and the control already has this window as parent.
     connect(ScrollingCredits1, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
+    Image1->setPixmap(AboutPicture(Image1->pixmap(), devicePixelRatioF()));
 
     // Only the window and the OK button use it; the credits have their own.
     setFont(LayoutFont());

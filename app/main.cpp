@@ -2,11 +2,137 @@
 #include "Unit1.h"
 
 #include <QApplication>
+#include <QByteArrayList>
+#include <QCommandLineOption>
+#include <QCommandLineParser>
+#include <QCoreApplication>
 #include <QIcon>
+#include <QList>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <iterator>
+#include <optional>
+
 namespace {
+
+const char ProgramName[] = "calorimo";
+
+// --help and --version answer on standard output before any display is
+// opened, so both work on a terminal without one. Every other argument is
+// left alone: Qt's own (-platform, -style, ...) go on to the application
+// object, anything else is ignored. Returns the exit status when the program
+// has answered and must end.
+std::optional<int> AnswerCommandLine(int argc, char *argv[])
+{
+    if (argc < 2)
+        return std::nullopt;
+    // The usage line names the program, not the path it was started by.
+    char Name[sizeof ProgramName];
+    std::copy(std::begin(ProgramName), std::end(ProgramName), Name);
+    int CoreArgc = 1;
+    char *CoreArgv[] = {Name, nullptr};
+    const QCoreApplication Core(CoreArgc, CoreArgv);
+
+    QCommandLineParser Parser;
+    Parser.setApplicationDescription(
+        QStringLiteral("Converts temperatures between Celsius and Fahrenheit while you type."));
+    // One of Qt's own options, -reverse, would otherwise read as -r -e -v ...
+    Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption Help({QStringLiteral("h"), QStringLiteral("help")},
+                                  QStringLiteral("Shows this help and ends."));
+    const QCommandLineOption Version({QStringLiteral("v"), QStringLiteral("version")},
+                                     QStringLiteral("Shows the version and ends."));
+    Parser.addOption(Help);
+    Parser.addOption(Version);
+    QStringList Arguments;
+    for (int i = 0; i < argc; ++i)
+        Arguments << QString::fromLocal8Bit(argv[i]);
+    // An argument we do not know is not an error: it used to be ignored.
+    Parser.parse(Arguments);
+
+    QString Answer;
+    if (Parser.isSet(Help))
+        Answer = Parser.helpText()
+            + QStringLiteral("\nQt's standard options (-platform, -display, -style, ...) are passed on "
+                             "to Qt;\nany other argument is ignored.\n");
+    else if (Parser.isSet(Version))
+        Answer = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+                                                QCoreApplication::applicationVersion());
+    else
+        return std::nullopt;
+    std::fputs(Answer.toLocal8Bit().constData(), stdout);
+    return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
+}
+
+// What Qt says while the application object starts, held back. When no
+// display can be opened Qt explains at length and then aborts with a core
+// dump; we say it in one line and end with status 1. When the start succeeds,
+// the held-back messages go out as they would have.
+struct THeldMessage
+{
+    QtMsgType Type;
+    QByteArray Category;
+    QString Text;
+};
+QList<THeldMessage> HeldMessages;
+QtMessageHandler PassOn = nullptr;
+
+void HoldStartMessage(QtMsgType Type, const QMessageLogContext &Context, const QString &Text)
+{
+    if (Type == QtFatalMsg && Text.contains(QLatin1String("platform plugin"))) {
+        QByteArrayList Displays;
+        for (const char *Variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (const QByteArray Value = qgetenv(Variable); !Value.isEmpty())
+                Displays << Variable + QByteArray(" \"") + Value + '"';
+        if (Displays.isEmpty())
+            std::fprintf(stderr, "%s: no display to show the window on "
+                                 "(neither DISPLAY nor WAYLAND_DISPLAY is set)\n", ProgramName);
+        else
+            std::fprintf(stderr, "%s: cannot open the display to show the window on (%s)\n",
+                         ProgramName, Displays.join(", ").constData());
+        // Nothing of Qt is in a state to be torn down.
+        std::_Exit(EXIT_FAILURE);
+    }
+    if (Type == QtFatalMsg) {
+        PassOn(Type, Context, Text);
+        return;
+    }
+    HeldMessages.append({Type, Context.category, Text});
+}
+
+void HoldStartMessages()
+{
+    PassOn = qInstallMessageHandler(HoldStartMessage);
+}
+
+void ReleaseStartMessages()
+{
+    qInstallMessageHandler(PassOn);
+    for (const THeldMessage &Message : std::as_const(HeldMessages)) {
+        const QMessageLogContext Context(nullptr, 0, nullptr, Message.Category.constData());
+        PassOn(Message.Type, Context, Message.Text);
+    }
+    HeldMessages.clear();
+}
+
+// The window icon in the sizes a desktop shows it at, and on a screen of high
+// density also the renderings of twice the small ones, which Qt picks there
+// instead of reducing the 128-pixel one. Every size added is decoded at start,
+// so a screen of ordinary density does without them.
+QIcon WindowIcon(qreal DevicePixelRatio)
+{
+    QList<int> Sizes{32, 48, 128};
+    if (DevicePixelRatio > 1)
+        Sizes << 64 << 96;
+    QIcon Icon;
+    for (const int Size : std::as_const(Sizes))
+        Icon.addFile(QStringLiteral(":/icons/%1x%1/org.example.Calorimo.png").arg(Size));
+    return Icon;
+}
 
 // Start-up measurements run the program to the point where its window is on
 // the screen and every pending event is handled, then end it. Only when
@@ -26,15 +152,15 @@ void QuitWhenIdle()
 
 int main(int argc, char *argv[])
 {
+    QCoreApplication::setApplicationName(QStringLiteral("Calorimo"));
+    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0.0"));
+    if (const std::optional<int> Status = AnswerCommandLine(argc, argv))
+        return *Status;
+
+    HoldStartMessages();
     QApplication qtApplication(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("Calorimo"));
-    QApplication::setApplicationVersion(QStringLiteral("1.2.0.0"));
-    QIcon icon;
-    // The window carries the small sizes; every picture is decoded at start,
-    // and the desktop takes the larger ones from the installed icon theme.
-    for (int size : {32, 48, 128})
-        icon.addFile(QStringLiteral(":/icons/%1x%1/org.example.Calorimo.png").arg(size));
-    QApplication::setWindowIcon(icon);
+    ReleaseStartMessages();
+    QApplication::setWindowIcon(WindowIcon(qtApplication.devicePixelRatio()));
     QGuiApplication::setDesktopFileName(QStringLiteral("org.example.Calorimo"));
 
     TApplication application;

@@ -2,6 +2,7 @@
 
 #include "ui_Unit1.h"
 
+#include "ConverterAccessibility.h"
 #include "FieldRules.h"
 #include "Forms.h"
 #include "UAbout.h"
@@ -65,6 +66,7 @@ TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
+    ExposeConverterAsWindow();
     ui->setupUi(this);
 
     Panel1 = ui->Panel1;
@@ -148,11 +150,13 @@ void TForm1::Edit2KeyPress(QObject *, char16_t &Key)
 void TForm1::Edit1KeyUp(QObject *, int &, TShiftState)
 {
     FRules->KeyUp(TScale::Celsius);
+    DescribePartner(*Edit1, *Edit2);
 }
 
 void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
 {
     FRules->KeyUp(TScale::Fahrenheit);
+    DescribePartner(*Edit2, *Edit1);
 }
 
 void TForm1::Button1Click(QObject *)

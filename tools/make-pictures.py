@@ -9,10 +9,11 @@ are committed, and only a change of the drawing needs a new run.
 
 Writes:
   about/pictures/about.bmp       the About picture, 170 x 170, 24 bits, BI_RGB
+  about/pictures/about@2x.png    the same at 340 x 340, for screens of high density
   app/calorimo.ico               MAINICON, one 32 x 32 image, 4 bits (16 colours),
                                  an all-opaque AND mask
   app/icons/org.example.Calorimo.svg
-  app/icons/hicolor/NxN/apps/org.example.Calorimo.png   N = 32, 48, 128, 256
+  app/icons/hicolor/NxN/apps/org.example.Calorimo.png   N = 32, 48, 64, 96, 128, 256
 """
 
 import io
@@ -26,7 +27,7 @@ from PIL import Image, ImageChops, ImageDraw, ImageFilter
 
 ROOT = Path(__file__).resolve().parent.parent
 APP_ID = "org.example.Calorimo"
-ICON_SIZES = (32, 48, 128, 256)
+ICON_SIZES = (32, 48, 64, 96, 128, 256)
 
 
 # ---------------------------------------------------------------------------
@@ -215,39 +216,54 @@ def _sepia(level):
     return stops[-1][1]
 
 
-def make_about():
+def render_about(size):
+    """The About picture as an RGB image of size x size pixels: the scene drawn
+    at 680 pixels, reduced, then aged pixel by pixel at the final size."""
     background = _about_background().filter(ImageFilter.GaussianBlur(SS * 0.7))
     figure, mask = _about_figure()
     figure = figure.filter(ImageFilter.GaussianBlur(SS * 0.25))
     mask = mask.filter(ImageFilter.GaussianBlur(SS * 0.25))
     scene = Image.composite(figure, background, mask)
-    scene = scene.resize((ABOUT_SIZE, ABOUT_SIZE), Image.LANCZOS)
+    scene = scene.resize((size, size), Image.LANCZOS)
+    k = size / ABOUT_SIZE
 
     # Film grain, a vignette and a faded top corner: a fixed seed keeps the
     # file the same from one run to the next.
     rng = random.Random(1926)
     px = scene.load()
-    c = (ABOUT_SIZE - 1) / 2
-    for y in range(ABOUT_SIZE):
-        for x in range(ABOUT_SIZE):
+    c = (size - 1) / 2
+    for y in range(size):
+        for x in range(size):
             r = math.hypot(x - c, y - c) / (c * math.sqrt(2))
             v = px[x, y] * (1.0 - 0.42 * r ** 2.2)
-            v += 18 * max(0.0, 0.45 - math.hypot(x / ABOUT_SIZE - 0.1, y / ABOUT_SIZE - 0.05))
+            v += 18 * max(0.0, 0.45 - math.hypot(x / size - 0.1, y / size - 0.05))
             v += rng.gauss(0.0, 5.5)
             px[x, y] = max(0, min(255, round(v)))
-    # Two faint scratches in the emulsion.
+    # Two faint scratches in the emulsion, as wide as one pixel of the
+    # 170-pixel picture.
     for _ in range(2):
         x, y0 = rng.uniform(10, ABOUT_SIZE - 10), rng.uniform(0, 60)
         length, drift = rng.uniform(25, 50), rng.uniform(-2, 2)
-        for i in range(round(length)):
-            xx, yy = round(x + drift * i / length), round(y0 + i)
-            px[xx, yy] = min(255, px[xx, yy] + 28)
+        for i in range(round(length * k)):
+            xx = round((x + drift * i / (length * k)) * k)
+            yy = round(y0 * k + i)
+            for dx in range(round(k)):
+                px[xx + dx, yy] = min(255, px[xx + dx, yy] + 28)
 
     lut = [_sepia(i) for i in range(256)]
-    rgb = Image.merge("RGB", [scene.point([lut[i][ch] for i in range(256)]) for ch in range(3)])
+    return Image.merge("RGB", [scene.point([lut[i][ch] for i in range(256)]) for ch in range(3)])
+
+
+def make_about():
     out = io.BytesIO()
-    rgb.save(out, "BMP")  # an RGB image is written as 24 bits, BI_RGB, bottom-up
+    # An RGB image is written as 24 bits, BI_RGB, bottom-up.
+    render_about(ABOUT_SIZE).save(out, "BMP")
     return out.getvalue()
+
+
+def make_about_2x():
+    """The same picture at twice the size, for screens of high density."""
+    return _png(render_about(2 * ABOUT_SIZE))
 
 
 # ---------------------------------------------------------------------------
@@ -394,6 +410,7 @@ def make_ico():
 def outputs():
     files = {
         "about/pictures/about.bmp": make_about(),
+        "about/pictures/about@2x.png": make_about_2x(),
         "app/calorimo.ico": make_ico(),
         f"app/icons/{APP_ID}.svg": make_svg(),
     }

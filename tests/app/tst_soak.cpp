@@ -310,7 +310,10 @@ void TestSoak::aboutOpenedAndClosedRepeatedly()
 // draw exactly once, in order, and every pass of one phase must last as long.
 void TestSoak::creditsRunThroughManyPasses()
 {
-    const int totalTicks = Scaled(100000, 12000);
+    // Each phase waits for a pass boundary after its share of the ticks, and a
+    // pass of the tall list lasts some 650 ticks: 12000 ticks in all left the
+    // last phase out (the sanitizer run's tenth); 40000 leave room to spare.
+    const int totalTicks = Scaled(100000, 40000);
 
     QWidget parent;
     parent.resize(500, 300);

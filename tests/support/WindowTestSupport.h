@@ -13,6 +13,7 @@
 #include <QPair>
 #include <QString>
 #include <QTest>
+#include <QWindow>
 
 #include <memory>
 
@@ -45,4 +46,21 @@ inline void StopApplication()
     if (!QTest::qWaitForWindowActive(Form.get()))
         Form.reset();
     return Form;
+}
+
+// A key pressed and released on the window, as the keyboard sends it: each
+// goes to the widget that has the focus at that moment.
+inline void PressKey(QWindow *Window, Qt::Key Key, Qt::KeyboardModifiers Modifiers = Qt::NoModifier)
+{
+    QTest::keyPress(Window, Key, Modifiers);
+    QTest::keyRelease(Window, Key, Modifiers);
+}
+
+// Each character pressed and released on its own, as typed.
+inline void TypeKeys(QWindow *Window, const QString &Keys)
+{
+    for (const QChar c : Keys) {
+        QTest::keyPress(Window, c.toLatin1());
+        QTest::keyRelease(Window, c.toLatin1());
+    }
 }
