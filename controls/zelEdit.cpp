@@ -338,6 +338,9 @@ void TzelEdit::focusInEvent(QFocusEvent *event)
 
 void TzelEdit::focusOutEvent(QFocusEvent *event)
 {
+    // Whatever is released from now on was pressed while the field had no
+    // focus, or is released in another window first.
+    FPressedKeys.clear();
     QLineEdit::focusOutEvent(event);
     if (!FEntered || event->reason() == Qt::ActiveWindowFocusReason
         || event->reason() == Qt::PopupFocusReason)
@@ -348,6 +351,8 @@ void TzelEdit::focusOutEvent(QFocusEvent *event)
 
 void TzelEdit::keyPressEvent(QKeyEvent *event)
 {
+    if (!event->isAutoRepeat())
+        FPressedKeys.append({event->nativeScanCode(), event->key()});
     FitMaxLength();
     if (IsEditCommand(event)) {
         QLineEdit::keyPressEvent(event);
@@ -394,10 +399,26 @@ void TzelEdit::keyReleaseEvent(QKeyEvent *event)
     // Auto-repeat sends a release before each repeated press; the key is
     // still down, so only the real release counts.
     if (!event->isAutoRepeat()) {
+        FKeyDownSeen = TakePressedKey(event);
         int key = event->key();
         KeyUp(key, event->modifiers());
+        FKeyDownSeen = false;
     }
     QLineEdit::keyReleaseEvent(event);
+}
+
+bool TzelEdit::TakePressedKey(const QKeyEvent *event)
+{
+    const quint32 scanCode = event->nativeScanCode();
+    const auto same = [&](const TPressedKey &pressed) {
+        return scanCode != 0 && pressed.ScanCode != 0 ? pressed.ScanCode == scanCode
+                                                      : pressed.Key == event->key();
+    };
+    const auto it = std::find_if(FPressedKeys.begin(), FPressedKeys.end(), same);
+    if (it == FPressedKeys.end())
+        return false;
+    FPressedKeys.erase(it);
+    return true;
 }
 
 void TzelEdit::changeEvent(QEvent *event)

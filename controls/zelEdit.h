@@ -8,6 +8,7 @@
 #include "Colors.h"
 
 #include <QLineEdit>
+#include <QList>
 
 class TzelEdit : public QLineEdit
 {
@@ -72,7 +73,14 @@ public:
     TNotifyEvent OnEnter;
     TNotifyEvent OnExit;
     TKeyPressEvent OnKeyPress;
+    // Every key released while the field has the focus, also one pressed
+    // elsewhere (Tab's release lands in the field that Tab moved to).
     TKeyEvent OnKeyUp;
+
+    // While OnKeyUp runs: whether the field also received the key's press. A
+    // release whose press went to another field, a dialog that has since
+    // closed or another application is no keystroke in this field.
+    bool KeyDownSeen() const { return FKeyDownSeen; }
 
 protected:
     virtual void DoEnter();
@@ -93,6 +101,8 @@ private:
     void ApplyAlignment();
     void FitMaxLength();
     void PostFocusMove(bool Backward);
+    // Forgets the press of the key being released; false if none was seen.
+    bool TakePressedKey(const QKeyEvent *event);
 
     TColor FOldBackColor = 0;
     TColor FColorOnEnter = 0;
@@ -107,6 +117,16 @@ private:
     bool FApplyingColors = false;
     // Shift as of the key press being handled, for Shift+Enter.
     bool FShiftDown = false;
+    // The keys pressed while the field has had the focus and not released
+    // yet, by scan code where the platform gives one (a key's code can differ
+    // between its press and its release when Shift goes up first).
+    struct TPressedKey
+    {
+        quint32 ScanCode;
+        int Key;
+    };
+    QList<TPressedKey> FPressedKeys;
+    bool FKeyDownSeen = false;
 };
 
 using TAlignment = TzelEdit::TAlignment;

@@ -145,14 +145,23 @@ void TForm1::Edit2KeyPress(QObject *, char16_t &Key)
     FRules->KeyPress(TScale::Fahrenheit, Key);
 }
 
+// A release whose press the field never saw (the Enter that closed the error
+// box or the About window, a Tab from the other field) is no keystroke here.
 void TForm1::Edit1KeyUp(QObject *, int &, TShiftState)
 {
-    FRules->KeyUp(TScale::Celsius);
+    if (Edit1->KeyDownSeen())
+        LiveConversion(TScale::Celsius);
 }
 
 void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
 {
-    FRules->KeyUp(TScale::Fahrenheit);
+    if (Edit2->KeyDownSeen())
+        LiveConversion(TScale::Fahrenheit);
+}
+
+void TForm1::LiveConversion(TScale Field)
+{
+    FRules->KeyUp(Field);
 }
 
 void TForm1::Button1Click(QObject *)

@@ -16,6 +16,7 @@ class QPushButton;
 class TzelEdit;
 class TFieldText;
 class TConverterRules;
+enum class TScale;
 
 namespace Ui {
 class TForm1;
@@ -50,6 +51,8 @@ public:
     void Edit2Exit(QObject *Sender);
 
 private:
+    // The live conversion of a field, for every way its text changes.
+    void LiveConversion(TScale Field);
     void BindEvents();
     void UnbindEvents();
 

@@ -130,6 +130,8 @@ private slots:
     void everyBoundEditShortcutBypassesTheFilter();
     void autoRepeatGivesOneKeyUp();
     void keyReleaseGoesToTheNewFocus();
+    void keyDownSeen_data();
+    void keyDownSeen();
 
     void selectAllOnFocusGain_data();
     void selectAllOnFocusGain();
@@ -578,6 +580,71 @@ void TestZelEdit::keyReleaseGoesToTheNewFocus()
 
     Click(window, Qt::Key_Tab);
     QCOMPARE(keyUps, QStringList{"Second"});
+}
+
+void TestZelEdit::keyDownSeen_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("seen");
+
+    // Keys: "p" and "r" press and release 7 in the field that has the focus;
+    // "t" presses and releases Tab; "w" presses 7 in another window, whose
+    // closing hands the focus back before "r"; "P" and "R" press Shift+1 and
+    // release 1 after Shift went up (same scan code, another key code).
+    // seen: KeyDownSeen() of each OnKeyUp, in order, as F(irst) or S(econd)
+    // with + or -.
+    QTest::newRow("pressed and released here") << "pr" << "F+";
+    QTest::newRow("Tab's release in the field it moved to") << "t" << "S-";
+    QTest::newRow("pressed in another window") << "wr" << "F-";
+    QTest::newRow("the key's code changed with Shift") << "PR" << "F+ F+";
+    QTest::newRow("released twice") << "prr" << "F+ F-";
+}
+
+void TestZelEdit::keyDownSeen()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, seen);
+
+    TTestWindow window;
+    QStringList keyUps;
+    for (TzelEdit *edit : {window.First, window.Second}) {
+        edit->OnKeyUp = [&keyUps, edit, &window](QObject *, int &, TShiftState) {
+            keyUps << QString(edit == window.First ? u'F' : u'S') + (edit->KeyDownSeen() ? u'+' : u'-');
+        };
+    }
+    QVERIFY(window.ShowActive());
+
+    const auto toFocus = [](QKeyEvent event) { QApplication::sendEvent(QApplication::focusWidget(), &event); };
+    constexpr quint32 scanOf1 = 10;
+    for (const QChar key : keys) {
+        switch (key.unicode()) {
+        case u'p': QTest::keyPress(window.windowHandle(), Qt::Key_7); break;
+        case u'r': QTest::keyRelease(window.windowHandle(), Qt::Key_7); break;
+        case u't': Click(window, Qt::Key_Tab); break;
+        case u'w': {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QTest::keyPress(other.windowHandle(), Qt::Key_7);
+            other.close();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            break;
+        }
+        case u'P':
+            toFocus(QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, 50, 0, 0));
+            toFocus(QKeyEvent(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, scanOf1, 0, 0,
+                              QStringLiteral("!")));
+            break;
+        case u'R':
+            toFocus(QKeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, 50, 0, 0));
+            toFocus(QKeyEvent(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, scanOf1, 0, 0,
+                              QStringLiteral("1")));
+            break;
+        }
+    }
+    QCOMPARE(keyUps.join(u' '), seen);
 }
 
 void TestZelEdit::selectAllOnFocusGain_data()

@@ -17,6 +17,7 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -82,6 +83,9 @@ private slots:
 
     void pastedTextReportedOnKeyRelease_data();
     void pastedTextReportedOnKeyRelease();
+
+    void errorBoxClosedByKeyStaysClosed_data();
+    void errorBoxClosedByKeyStaysClosed();
 
     void germanSeparator();
 
@@ -478,6 +482,110 @@ void TestForm1::pastedTextReportedOnKeyRelease()
     QCOMPARE(Q(own->Text()), pasted);
     QCOMPARE(Q(other->Text()), partnerBefore);
     QCOMPARE(QApplication::focusWidget(), own);
+}
+
+namespace {
+
+QList<QMessageBox *> ShownMessageBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
+// A key pressed, or released, where the window system sends it: to the
+// window that has the focus at that moment.
+void SystemKey(bool press, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow *window = QGuiApplication::focusWindow();
+    QVERIFY(window);
+    if (press)
+        QTest::keyPress(window, key, modifiers);
+    else
+        QTest::keyRelease(window, key, modifiers);
+}
+
+void SystemClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    SystemKey(true, key, modifiers);
+    SystemKey(false, key, modifiers);
+}
+
+} // namespace
+
+void TestForm1::errorBoxClosedByKeyStaysClosed_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<Qt::Key>("closingKey");
+    QTest::addColumn<QString>("afterBackspace");
+
+    const QString abc = QStringLiteral("'abc' is not a valid floating point value.");
+    const QString ab = QStringLiteral("'ab' is not a valid floating point value.");
+    const QString overflow = QStringLiteral("Floating point overflow.");
+    QTest::newRow("abc, closed with Enter") << "abc" << abc << Qt::Key_Return << ab;
+    QTest::newRow("abc, closed with Escape") << "abc" << abc << Qt::Key_Escape << ab;
+    // 1E3 reads: the Backspace converts it.
+    QTest::newRow("1E39, closed with Enter") << "1E39" << overflow << Qt::Key_Return << QString();
+    QTest::newRow("1E39, closed with Escape") << "1E39" << overflow << Qt::Key_Escape << QString();
+}
+
+// Regression: the box closes on the key's press and the release landed in the
+// field, whose text failed again and opened the box again, for ever. Here the
+// box is the application's own, and every key goes where the window system
+// sends it.
+void TestForm1::errorBoxClosedByKeyStaysClosed()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, error);
+    QFETCH(Qt::Key, closingKey);
+    QFETCH(QString, afterBackspace);
+
+    Application->SetErrorBox({});
+    const auto recordAgain = qScopeGuard([this] {
+        for (QMessageBox *box : ShownMessageBoxes())
+            box->close();
+        Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
+            FErrors.append({Text, Caption});
+        });
+    });
+    const auto shownBox = [] {
+        QCoreApplication::processEvents();
+        const QList<QMessageBox *> boxes = ShownMessageBoxes();
+        return boxes.size() == 1 ? boxes.first()->text() : QString::number(boxes.size());
+    };
+    const auto closeBox = [&] {
+        QVERIFY(QTest::qWaitForWindowActive(ShownMessageBoxes().value(0)));
+        SystemKey(true, closingKey);
+        QTRY_COMPARE(QApplication::focusWidget(), FForm->Edit1);
+        SystemKey(false, closingKey);
+        QTest::qWait(20);
+        QCOMPARE(shownBox(), QStringLiteral("0"));
+    };
+
+    QGuiApplication::clipboard()->setText(pasted);
+    SystemClick(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Q(FForm->Edit1->Text()), pasted);
+    QCOMPARE(shownBox(), error);
+    closeBox();
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
+
+    SystemClick(Qt::Key_Backspace);
+    if (afterBackspace.isEmpty()) {
+        QCOMPARE(shownBox(), QStringLiteral("0"));
+    } else {
+        QCOMPARE(shownBox(), afterBackspace);
+        closeBox();
+    }
+
+    SystemClick(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(shownBox(), QStringLiteral("0"));
+    SystemClick(Qt::Key_5);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("5"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
+    QCOMPARE(shownBox(), QStringLiteral("0"));
 }
 
 // Both ',' and '.' give the locale's separator once the application has

@@ -90,7 +90,8 @@ struct Session
     TMemoryField Fields[2];
     TConverterRules Rules{Fields[0], Fields[1]};
     // What a key release may take as already converted: the text a rule last
-    // wrote into the field, and the text of its last successful key release.
+    // wrote into the field, and the text its last key release left, whether
+    // that release converted or failed.
     UnicodeString Settled[2];
     UnicodeString Released[2];
     std::string Log; // the actions so far, for the report
@@ -186,6 +187,8 @@ struct Session
         if (message) {
             CheckConvertError(what, *message, f);
             Check(Of(partner).Text == partnerBefore, what + ": the partner changed although the rule failed" + State());
+            // The failing text is settled: its error shows once.
+            Released[i] = Of(f).Text;
             return;
         }
         if (mayRest && Of(f).Text == ownBefore && Of(partner).Text == partnerBefore && !Of(partner).Written)
