@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QPalette>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <cmath>
@@ -176,6 +177,25 @@ TzelEdit::TzelEdit(QWidget *parent)
     // edit shortens it; else a paste after a Backspace could fill the field
     // past its limit.
     connect(this, &QLineEdit::textChanged, this, &TzelEdit::FitMaxLength);
+    connect(this, &QLineEdit::textEdited, this, &TzelEdit::TextEdited);
+}
+
+void TzelEdit::TextEdited()
+{
+    // A key's edit is announced by the key's release; the rest once, after
+    // the event that made it has been handled to the end (a drop still
+    // selects what it inserted, a paste still moves the caret).
+    if (FInKeyPress || FChangePending)
+        return;
+    FChangePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FChangePending = false;
+            if (OnChangeWithoutKeyUp)
+                GuardedEvent([this] { OnChangeWithoutKeyUp(this); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TzelEdit::SetAlignment(TAlignment Value)
@@ -353,6 +373,7 @@ void TzelEdit::keyPressEvent(QKeyEvent *event)
 {
     if (!event->isAutoRepeat())
         FPressedKeys.append({event->nativeScanCode(), event->key()});
+    const QScopedValueRollback inKeyPress(FInKeyPress, true);
     FitMaxLength();
     if (IsEditCommand(event)) {
         QLineEdit::keyPressEvent(event);

@@ -77,6 +77,13 @@ public:
     // elsewhere (Tab's release lands in the field that Tab moved to).
     TKeyEvent OnKeyUp;
 
+    // The user changed the text and no key release will follow: a paste,
+    // Undo, Redo or Delete from the context menu, a middle-click paste, a
+    // drop, an input method's commit. Fired once, right after the event that
+    // made the change. A key typed in the field fires OnKeyUp instead, and
+    // SetText fires nothing.
+    TNotifyEvent OnChangeWithoutKeyUp;
+
     // While OnKeyUp runs: whether the field also received the key's press. A
     // release whose press went to another field, a dialog that has since
     // closed or another application is no keystroke in this field.
@@ -101,6 +108,7 @@ private:
     void ApplyAlignment();
     void FitMaxLength();
     void PostFocusMove(bool Backward);
+    void TextEdited();
     // Forgets the press of the key being released; false if none was seen.
     bool TakePressedKey(const QKeyEvent *event);
 
@@ -127,6 +135,8 @@ private:
     };
     QList<TPressedKey> FPressedKeys;
     bool FKeyDownSeen = false;
+    bool FInKeyPress = false;
+    bool FChangePending = false;
 };
 
 using TAlignment = TzelEdit::TAlignment;

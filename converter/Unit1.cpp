@@ -121,6 +121,8 @@ void TForm1::BindEvents()
     };
     Edit1->OnExit = [this](QObject *Sender) { Edit1Exit(Sender); };
     Edit2->OnExit = [this](QObject *Sender) { Edit2Exit(Sender); };
+    Edit1->OnChangeWithoutKeyUp = [this](QObject *Sender) { Edit1ChangeWithoutKeyUp(Sender); };
+    Edit2->OnChangeWithoutKeyUp = [this](QObject *Sender) { Edit2ChangeWithoutKeyUp(Sender); };
     connect(Button1, &QPushButton::clicked, this,
             [this] { GuardedEvent([this] { Button1Click(Button1); }); });
 }
@@ -131,6 +133,7 @@ void TForm1::UnbindEvents()
         Edit->OnKeyPress = nullptr;
         Edit->OnKeyUp = nullptr;
         Edit->OnExit = nullptr;
+        Edit->OnChangeWithoutKeyUp = nullptr;
     }
     Button1->disconnect(this);
 }
@@ -157,6 +160,18 @@ void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
 {
     if (Edit2->KeyDownSeen())
         LiveConversion(TScale::Fahrenheit);
+}
+
+// A paste, drop or Undo by mouse or menu is followed by no key release; the
+// partner follows at once all the same.
+void TForm1::Edit1ChangeWithoutKeyUp(QObject *)
+{
+    LiveConversion(TScale::Celsius);
+}
+
+void TForm1::Edit2ChangeWithoutKeyUp(QObject *)
+{
+    LiveConversion(TScale::Fahrenheit);
 }
 
 void TForm1::LiveConversion(TScale Field)

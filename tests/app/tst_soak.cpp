@@ -730,12 +730,12 @@ void TestSoak::randomKeystrokes()
                 }
             }
         }
-        if (action.Kind == TAction::Paste)
-            continue; // no key, so no release
-
-        // The release, in whatever has the focus now.
+        // The release, in whatever has the focus now. A paste from the menu
+        // has no key: the field converts right after the change instead.
         const qsizetype errorsBeforeRelease = FErrors.size();
-        if (action.Kind == TAction::Type && action.Character)
+        if (action.Kind == TAction::Paste)
+            QCoreApplication::processEvents();
+        else if (action.Kind == TAction::Type && action.Character)
             QTest::keyRelease(window, action.Character);
         else
             QTest::keyRelease(window, action.Key, action.Modifiers);

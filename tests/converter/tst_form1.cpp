@@ -17,7 +17,9 @@
 #include <QImage>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -86,6 +88,10 @@ private slots:
 
     void errorBoxClosedByKeyStaysClosed_data();
     void errorBoxClosedByKeyStaysClosed();
+
+    void editsWithoutKeysConvertAtOnce_data();
+    void editsWithoutKeysConvertAtOnce();
+    void typedKeysConvertAtTheirRelease();
 
     void germanSeparator();
 
@@ -586,6 +592,124 @@ void TestForm1::errorBoxClosedByKeyStaysClosed()
     QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("5"));
     QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
     QCOMPARE(shownBox(), QStringLiteral("0"));
+}
+
+namespace {
+
+// Right-clicks the field through its window and chooses the action of the
+// field's context menu shown as Name ("Paste", "Undo", ...) with a left
+// click, as a mouse does.
+void ChooseFromContextMenu(TzelEdit *field, const QString &name)
+{
+    QWidget *window = field->window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                      field->mapTo(window, field->rect().center()));
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *action = nullptr;
+    for (QAction *candidate : menu->actions())
+        if (candidate->text().remove(u'&').section(u'\t', 0, 0) == name)
+            action = candidate;
+    QVERIFY2(action && action->isEnabled(), qPrintable(name));
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                      menu->actionGeometry(action).center());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+} // namespace
+
+void TestForm1::editsWithoutKeysConvertAtOnce_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("partner");
+    QTest::addColumn<QString>("error");
+
+    // keys are typed into Celsius first (\b is Backspace); edit is what the
+    // mouse does then: a menu action, or "drop:TEXT" on the empty field.
+    const QString none;
+    QTest::newRow("menu Paste over the selection") << "" << "Paste" << "-40" << "-40" << none;
+    QTest::newRow("menu Paste of abc")
+        << "" << "Paste" << "abc" << "32" << "'abc' is not a valid floating point value.";
+    QTest::newRow("menu Undo of typed 5") << "5" << "Undo" << "0" << "32" << none;
+    QTest::newRow("menu Undo then Redo") << "5" << "Undo Redo" << "5" << "41" << none;
+    QTest::newRow("menu Delete of the selection") << "1\x01" << "Delete" << "" << "32" << none;
+    QTest::newRow("drop of dragged text") << "\b" << "drop:98.6" << "98.6" << "209.48" << none;
+    QTest::newRow("drop of abc")
+        << "\b" << "drop:abc" << "abc" << "32" << "'abc' is not a valid floating point value.";
+}
+
+// Regression: an edit that no key release follows left the partner as it was
+// (100 beside 97.88), and Tab did not repair it.
+void TestForm1::editsWithoutKeysConvertAtOnce()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, edit);
+    QFETCH(QString, field);
+    QFETCH(QString, partner);
+    QFETCH(QString, error);
+
+    for (const QChar key : keys) {
+        if (key == u'\b')
+            press(Qt::Key_Backspace);
+        else if (key == u'\x01')
+            press(Qt::Key_A, Qt::ControlModifier);
+        else
+            type(key);
+    }
+    QGuiApplication::clipboard()->setText(field);
+    FErrors.clear();
+
+    for (const QString &step : edit.split(u' ')) {
+        if (step.startsWith(QStringLiteral("drop:"))) {
+            QMimeData data;
+            data.setText(step.mid(5));
+            const QPointF at = FForm->Edit1->rect().center();
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(FForm->Edit1, &enter);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(FForm->Edit1, &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            ChooseFromContextMenu(FForm->Edit1, step);
+        }
+    }
+    QCOMPARE(Q(FForm->Edit1->Text()), field);
+    QTRY_COMPARE(Q(FForm->Edit2->Text()), partner);
+    QCoreApplication::processEvents();
+    QCOMPARE(FErrors.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QCOMPARE(FErrors.first().first, error);
+
+    // Converted once: a key that changes nothing, Tab and back change nothing.
+    press(Qt::Key_End);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(Q(FForm->Edit2->Text()), partner);
+    QCOMPARE(FErrors.size(), error.isEmpty() ? 0 : 2); // leaving reads an unreadable text again
+}
+
+// A typed key converts when it is released, once; a key's paste likewise.
+void TestForm1::typedKeysConvertAtTheirRelease()
+{
+    QTest::keyPress(window(), Qt::Key_5);
+    QCoreApplication::processEvents();
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("5"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
+    QTest::keyRelease(window(), Qt::Key_5);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyPress(window(), Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("abc"));
+    QVERIFY(FErrors.isEmpty());
+    QTest::keyRelease(window(), Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(FErrors.size(), 1);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
 }
 
 // Both ',' and '.' give the locale's separator once the application has
