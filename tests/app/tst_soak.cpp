@@ -702,7 +702,7 @@ void TestSoak::randomKeystrokes()
                     const QString inserted = removed.left(selStart) + QChar(kept) + removed.mid(selStart);
                     if (kept == u'\0')
                         SOAK_CHECK(neu == old, QStringLiteral("a refused character changed the field"));
-                    else if (inserted.size() <= std::max<qsizetype>(10, old.size()))
+                    else if (inserted.size() <= 10)
                         SOAK_CHECK(neu == inserted, QStringLiteral("expected %1 after typing").arg(Quoted(inserted)));
                     else
                         SOAK_CHECK(neu == old, QStringLiteral("typing beyond the limit changed the field"));
@@ -723,10 +723,16 @@ void TestSoak::randomKeystrokes()
                     SOAK_CHECK(neu == old, QStringLiteral("a key that types nothing changed the field"));
                     break;
                 case TAction::Paste:
-                case TAction::PasteKey:
-                    SOAK_CHECK(neu.size() <= std::max<qsizetype>(10, old.size()),
-                               QStringLiteral("a paste grew the field beyond its limit"));
+                case TAction::PasteKey: {
+                    // Refused whole when it does not fit, never cut.
+                    const QString inserted = removed.left(selStart) + action.Pasted + removed.mid(selStart);
+                    if (inserted.size() > 10 && !action.Pasted.isEmpty())
+                        SOAK_CHECK(neu == old, QStringLiteral("a paste that does not fit changed the field"));
+                    else
+                        SOAK_CHECK(neu.size() <= std::max<qsizetype>(10, old.size()),
+                                   QStringLiteral("a paste grew the field beyond its limit"));
                     break;
+                }
                 }
             }
         }

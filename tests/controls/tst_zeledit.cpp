@@ -3,6 +3,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QPalette>
 #include <QPointer>
@@ -129,6 +130,8 @@ private slots:
     void editCommandsBypassTheFilter();
     void everyBoundEditShortcutBypassesTheFilter();
     void autoRepeatGivesOneKeyUp();
+    void severalCharactersAtOnce_data();
+    void severalCharactersAtOnce();
     void keyReleaseGoesToTheNewFocus();
     void keyDownSeen_data();
     void keyDownSeen();
@@ -319,11 +322,11 @@ void TestZelEdit::alignment_data()
 {
     QTest::addColumn<TAlignment>("value");
     QTest::addColumn<Qt::Alignment>("expected");
-    QTest::newRow("left") << taLeftJustify << Qt::Alignment(Qt::AlignLeft);
+    QTest::newRow("left") << TzelEdit::taLeftJustify << Qt::Alignment(Qt::AlignLeft);
     // The style values of right (2) and centre (1) are not in the
     // enumeration's order; a straight cast would swap them.
-    QTest::newRow("right") << taRightJustify << Qt::Alignment(Qt::AlignRight);
-    QTest::newRow("centre") << taCenter << Qt::Alignment(Qt::AlignHCenter);
+    QTest::newRow("right") << TzelEdit::taRightJustify << Qt::Alignment(Qt::AlignRight);
+    QTest::newRow("centre") << TzelEdit::taCenter << Qt::Alignment(Qt::AlignHCenter);
 }
 
 void TestZelEdit::alignment()
@@ -334,7 +337,7 @@ void TestZelEdit::alignment()
     window.First->SetText(u"21.5");
     QVERIFY(window.ShowActive());
     // Start from another value so that every row is a change on a shown field.
-    window.First->SetAlignment(value == taCenter ? taRightJustify : taCenter);
+    window.First->SetAlignment(value == TzelEdit::taCenter ? TzelEdit::taRightJustify : TzelEdit::taCenter);
 
     window.First->SetAlignment(value);
     QCOMPARE(window.First->Alignment(), value);
@@ -346,10 +349,10 @@ void TestZelEdit::alignment()
 void TestZelEdit::sameAlignmentDoesNothing()
 {
     TzelEdit edit;
-    edit.SetAlignment(taRightJustify);
+    edit.SetAlignment(TzelEdit::taRightJustify);
     QLineEdit &base = edit;
     base.setAlignment(Qt::AlignLeft);
-    edit.SetAlignment(taRightJustify);
+    edit.SetAlignment(TzelEdit::taRightJustify);
     QCOMPARE(base.alignment(), Qt::Alignment(Qt::AlignLeft));
 }
 
@@ -361,15 +364,15 @@ void TestZelEdit::layoutSetsTheProperties()
     QVERIFY(edit.setProperty("Alignment", QStringLiteral("taRightJustify")));
     QVERIFY(edit.setProperty("ColorOnEnter", QVariant(int(clSkyBlue))));
     QVERIFY(edit.setProperty("TabOnEnter", true));
-    QVERIFY(edit.setProperty("maxLength", 10));
-    QCOMPARE(edit.Alignment(), taRightJustify);
+    QVERIFY(edit.setProperty("MaxLength", 10));
+    QCOMPARE(edit.Alignment(), TzelEdit::taRightJustify);
     QCOMPARE(edit.ColorOnEnter(), clSkyBlue);
     QVERIFY(edit.TabOnEnter());
-    QCOMPARE(edit.maxLength(), 10);
-    QCOMPARE(edit.property("Alignment").value<TAlignment>(), taRightJustify);
+    QCOMPARE(edit.MaxLength(), 10);
+    QCOMPARE(edit.property("Alignment").value<TAlignment>(), TzelEdit::taRightJustify);
     // Older layouts store the ordinal.
     QVERIFY(edit.setProperty("Alignment", 2));
-    QCOMPARE(edit.Alignment(), taCenter);
+    QCOMPARE(edit.Alignment(), TzelEdit::taCenter);
 }
 
 void TestZelEdit::enterMovesTheFocus_data()
@@ -539,6 +542,60 @@ void TestZelEdit::everyBoundEditShortcutBypassesTheFilter()
     }
     // The theme here binds Shift+Insert and Shift+Delete.
     QVERIFY(withoutCtrl >= 2);
+}
+
+void TestZelEdit::severalCharactersAtOnce_data()
+{
+    QTest::addColumn<bool>("inputMethod");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+
+    // The field's text is all selected before the characters arrive.
+    QTest::newRow("key event 1..2") << false << "" << "1..2" << "1.2";
+    QTest::newRow("key event 12,5,") << false << "" << "12,5," << "12.5";
+    QTest::newRow("commit 1..2") << true << "" << "1..2" << "1.2";
+    QTest::newRow("commit x+y") << true << "7" << "x+y" << "7";
+    QTest::newRow("commit 5 over the selection") << true << "3.5" << "5" << "5";
+    // The whole text is checked, selection or not.
+    QTest::newRow("commit .5 over a selected separator") << true << "3.5" << ".5" << "5";
+}
+
+// Regression: an input method's commit went in unfiltered (x+y), and a key
+// event with several characters was checked against the text as it was
+// before any of them (1.. brought two separators).
+void TestZelEdit::severalCharactersAtOnce()
+{
+    QFETCH(bool, inputMethod);
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+
+    TTestWindow window;
+    TzelEdit *edit = window.First;
+    QStringList seen;
+    // One separator at most, counting the text as it stands now.
+    edit->OnKeyPress = [edit, &seen](QObject *, char16_t &Key) {
+        seen << edit->text();
+        if (Key == u',' || Key == u'.')
+            Key = edit->text().contains(u'.') ? u'\0' : u'.';
+        else if (!(Key >= u'0' && Key <= u'9'))
+            Key = u'\0';
+    };
+    edit->SetText(UnicodeString(before.toStdU16String()));
+    QVERIFY(window.ShowActive());
+    edit->selectAll();
+
+    if (inputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    } else {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    }
+    QCOMPARE(edit->text(), after);
+    QCOMPARE(seen.size(), typed.size());
 }
 
 void TestZelEdit::autoRepeatGivesOneKeyUp()
@@ -717,7 +774,7 @@ void TestZelEdit::throwingHandlersAreReported()
 void TestZelEdit::writtenTextIsNotCutToMaxLength()
 {
     TTestWindow window;
-    window.First->setMaxLength(10);
+    window.First->SetMaxLength(10);
     QVERIFY(window.ShowActive());
 
     // A short form can be longer than the field's limit; cut, it would read
@@ -732,7 +789,7 @@ void TestZelEdit::writtenTextIsNotCutToMaxLength()
     window.First->selectAll();
     Type(window, QStringLiteral("123456789012"));
     QCOMPARE(window.First->text(), QStringLiteral("1234567890"));
-    QCOMPARE(window.First->maxLength(), 10);
+    QCOMPARE(window.First->MaxLength(), 10);
 }
 
 void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit_data()
@@ -746,8 +803,9 @@ void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit_data()
     // between (the context menu's) filled the field to 11 characters.
     QTest::newRow("Backspace, then a paste at the end")
         << "\b" << "77" << "-5.5563E-0";
+    // A paste that does not fit is refused whole, not cut to what fits.
     QTest::newRow("typed over the whole text, then a long paste")
-        << "\x01" "3" << "123456789012" << "3123456789";
+        << "\x01" "3" << "123456789012" << "3";
 }
 
 void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit()
@@ -757,7 +815,7 @@ void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit()
     QFETCH(QString, shown);
 
     TTestWindow window;
-    window.First->setMaxLength(10);
+    window.First->SetMaxLength(10);
     QVERIFY(window.ShowActive());
     window.First->SetText(u"-5.5563E-06");
     window.First->end(false);
@@ -773,7 +831,7 @@ void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit()
     QGuiApplication::clipboard()->setText(pasted);
     window.First->paste();
     QCOMPARE(window.First->text(), shown);
-    QCOMPARE(window.First->maxLength(), 10);
+    QCOMPARE(window.First->MaxLength(), 10);
 }
 
 QTEST_MAIN(TestZelEdit)

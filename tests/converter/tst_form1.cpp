@@ -92,6 +92,8 @@ private slots:
     void editsWithoutKeysConvertAtOnce_data();
     void editsWithoutKeysConvertAtOnce();
     void typedKeysConvertAtTheirRelease();
+    void pasteBeyondTheLimitIsRefusedWhole_data();
+    void pasteBeyondTheLimitIsRefusedWhole();
 
     void germanSeparator();
 
@@ -195,8 +197,8 @@ void TestForm1::windowSettings()
              QStringLiteral("Fahrenheit"));
 
     for (TzelEdit *edit : {FForm->Edit1, FForm->Edit2}) {
-        QCOMPARE(edit->maxLength(), 10);
-        QCOMPARE(edit->Alignment(), int(taRightJustify));
+        QCOMPARE(edit->MaxLength(), 10);
+        QCOMPARE(edit->Alignment(), TzelEdit::taRightJustify);
         QCOMPARE(edit->ColorOnEnter(), clSkyBlue);
         QVERIFY(!edit->TabOnEnter());
         QCOMPARE(edit->font().family(), QStringLiteral("Tahoma"));
@@ -710,6 +712,78 @@ void TestForm1::typedKeysConvertAtTheirRelease()
     QCoreApplication::processEvents();
     QCOMPARE(FErrors.size(), 1);
     QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
+}
+
+void TestForm1::pasteBeyondTheLimitIsRefusedWhole_data()
+{
+    QTest::addColumn<bool>("fromFahrenheit");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("partner");
+
+    // keys are typed in Celsius, or in Fahrenheit followed by Shift+Tab back
+    // to Celsius (whose text is then all selected); the paste goes there.
+    QTest::newRow("11 digits by Ctrl+V") << false << "" << "99999999999" << "key" << "0" << "32";
+    QTest::newRow("11 digits from the menu") << false << "" << "99999999999" << "menu" << "0" << "32";
+    QTest::newRow("11 digits dropped") << false << "\b" << "99999999999" << "drop" << "" << "32";
+    QTest::newRow("10 digits fit") << false << "" << "1000000000" << "key" << "1000000000" << "1.8E09";
+    QTest::newRow("3 digits after 8") << false << "12345678" << "123" << "key" << "12345678" << "2.2222E07";
+    // The audit's case: pasted over the 11-character text the conversion
+    // wrote, 15 digits were cut to 11.
+    QTest::newRow("15 digits over a written 11-character text")
+        << true << "31.99998" << "123456789012345" << "key" << "-1.0596E-05" << "32";
+    QTest::newRow("11 digits over a written 11-character text")
+        << true << "31.99998" << "12345678901" << "menu" << "-1.0596E-05" << "32";
+}
+
+// Regression: a paste longer than the field's limit was cut to its first 10
+// characters, a value ten times too small, without a sign.
+void TestForm1::pasteBeyondTheLimitIsRefusedWhole()
+{
+    QFETCH(bool, fromFahrenheit);
+    QFETCH(QString, keys);
+    QFETCH(QString, pasted);
+    QFETCH(QString, how);
+    QFETCH(QString, field);
+    QFETCH(QString, partner);
+
+    if (fromFahrenheit)
+        press(Qt::Key_Tab);
+    for (const QChar key : keys) {
+        if (key == u'\b')
+            press(Qt::Key_Backspace);
+        else
+            type(key);
+    }
+    if (fromFahrenheit)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), FForm->Edit1);
+    const QString before = Q(FForm->Edit1->Text());
+
+    QGuiApplication::clipboard()->setText(pasted);
+    if (how == "key") {
+        press(Qt::Key_V, Qt::ControlModifier);
+    } else if (how == "menu") {
+        ChooseFromContextMenu(FForm->Edit1, QStringLiteral("Paste"));
+    } else {
+        QMimeData data;
+        data.setText(pasted);
+        QDropEvent drop(FForm->Edit1->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
+                        Qt::NoModifier);
+        QApplication::sendEvent(FForm->Edit1, &drop);
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(Q(FForm->Edit1->Text()), field);
+    QCOMPARE(Q(FForm->Edit2->Text()), partner);
+    QVERIFY(FErrors.isEmpty());
+    if (field == before && before.size() > 10) {
+        // Deleting from a long written text still works.
+        press(Qt::Key_End);
+        press(Qt::Key_Backspace);
+        QCOMPARE(Q(FForm->Edit1->Text()), before.chopped(1));
+    }
 }
 
 // Both ',' and '.' give the locale's separator once the application has
