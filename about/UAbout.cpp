@@ -2,6 +2,8 @@
 
 #include "ui_UAbout.h"
 
+#include "Buttons.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFont>
@@ -64,8 +66,9 @@ TFormAbout::TFormAbout(QWidget *parent)
     setFixedSize(size());
 
     // A button with a modal result ends the modal run with it when clicked,
-    // whether by the mouse, Enter or Space.
+    // whether by the mouse, plain Enter or Space.
     for (QPushButton *Button : findChildren<QPushButton *>()) {
+        ClickOnPlainEnter(Button);
         const int Result = Button->property("ModalResult").toInt();
         if (Result != 0)
             connect(Button, &QPushButton::clicked, this, [this, Result] { done(Result); });

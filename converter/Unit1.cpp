@@ -2,6 +2,7 @@
 
 #include "ui_Unit1.h"
 
+#include "Buttons.h"
 #include "FieldRules.h"
 #include "Forms.h"
 #include "UAbout.h"
@@ -125,6 +126,7 @@ void TForm1::BindEvents()
     Edit2->OnChangeWithoutKeyUp = [this](QObject *Sender) { Edit2ChangeWithoutKeyUp(Sender); };
     connect(Button1, &QPushButton::clicked, this,
             [this] { GuardedEvent([this] { Button1Click(Button1); }); });
+    ClickOnPlainEnter(Button1);
 }
 
 void TForm1::UnbindEvents()
