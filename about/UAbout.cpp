@@ -3,10 +3,10 @@
 #include "ui_UAbout.h"
 
 #include "Buttons.h"
+#include "Fonts.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFont>
 #include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -21,18 +21,6 @@ namespace {
 
 // The result of closing the window from its caption bar (or Alt+F4).
 constexpr int CloseResult = 2;
-
-// The layout's window font: "Tahoma" with 11-pixel characters. A layout file
-// can only store point sizes, which would grow with the screen's DPI setting;
-// the window was laid out in pixels. Where the face is missing the font
-// matcher substitutes the system's sans-serif face.
-QFont LayoutFont()
-{
-    QFont Font(QStringLiteral("Tahoma"));
-    Font.setStyleHint(QFont::SansSerif);
-    Font.setPixelSize(11);
-    return Font;
-}
 
 } // namespace
 
@@ -50,8 +38,9 @@ TFormAbout::TFormAbout(QWidget *parent)
     Image1 = ui->Image1;
     ScrollingCredits1 = ui->ScrollingCredits1;
 
-    // Only the window and the OK button use it; the credits have their own.
-    setFont(LayoutFont());
+    // "Tahoma" with 11-pixel characters. Only the window and the OK button
+    // use it; the credits have their own.
+    setFont(LayoutFont(QStringLiteral("Tahoma"), -11));
     // The button face, following the desktop theme.
     setBackgroundRole(QPalette::Button);
 

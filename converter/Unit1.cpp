@@ -4,6 +4,7 @@
 
 #include "Buttons.h"
 #include "FieldRules.h"
+#include "Fonts.h"
 #include "Forms.h"
 #include "UAbout.h"
 #include "zelEdit.h"
@@ -36,19 +37,6 @@ public:
 private:
     TzelEdit &FEdit;
 };
-
-// A layout font: the face and a negative height, the character height in
-// pixels. The .ui file can only say points, which land on other pixel sizes
-// at other DPI settings, and the layout's positions are in pixels. Where the
-// face is missing the font matcher substitutes the system's sans-serif face.
-QFont LayoutFont(const QString &Face, int Height)
-{
-    Q_ASSERT(Height < 0);
-    QFont Font(Face);
-    Font.setStyleHint(QFont::SansSerif);
-    Font.setPixelSize(-Height);
-    return Font;
-}
 
 // A caption sized to its text and centred over its field. Measured here, not
 // stored in the layout, because the substitute face is seldom as wide as the
