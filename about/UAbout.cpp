@@ -11,11 +11,13 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMoveEvent>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace {
 
@@ -75,13 +77,41 @@ void TFormAbout::showEvent(QShowEvent *event)
         if (Active != this)
             FActiveBefore = Active;
         const QScreen *Screen = Active ? Active->screen() : QGuiApplication::primaryScreen();
-        if (Screen) {
-            QRect Frame = frameGeometry();
-            Frame.moveCenter(Screen->availableGeometry().center());
-            move(Frame.topLeft());
-        }
+        if (Screen)
+            FScreenCentre = Screen->availableGeometry().center();
+        // A window's frame is known only once the window manager has framed
+        // it; till then the opener's frame, from the same window manager, is
+        // the best guess, and the real one corrects it when it is known.
+        FGuessedFrame = FrameMargins();
+        if (FGuessedFrame.isNull() && Active && Active->windowHandle())
+            FGuessedFrame = Active->windowHandle()->frameMargins();
+        CentreFrame(FGuessedFrame);
+        FFrameGuessed = true;
     }
     QDialog::showEvent(event);
+}
+
+void TFormAbout::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    if (!FFrameGuessed || FrameMargins().isNull())
+        return;
+    FFrameGuessed = false;
+    if (FrameMargins() != FGuessedFrame)
+        CentreFrame(FrameMargins());
+}
+
+QMargins TFormAbout::FrameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+// Centred by the outer frame, title bar included, not by the client area.
+void TFormAbout::CentreFrame(const QMargins &Frame)
+{
+    QRect Outer = QRect(QPoint(), size()).marginsAdded(Frame);
+    Outer.moveCenter(FScreenCentre);
+    move(Outer.topLeft());
 }
 
 void TFormAbout::hideEvent(QHideEvent *event)

@@ -4,16 +4,19 @@
 #include "QtColors.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QPalette>
 #include <QScopedValueRollback>
 #include <QValidator>
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -357,14 +360,18 @@ void TzelEdit::focusInEvent(QFocusEvent *event)
         return;
     FEntered = true;
     // QLineEdit selects only on Tab; the first field of a window that opens
-    // is entered too, and only a click keeps its caret where it landed.
+    // is entered too. The mouse's press comes next and decides.
     if (event->reason() != Qt::MouseFocusReason)
         selectAll();
+    else
+        FMouseFocus = true;
     DoEnter();
 }
 
 void TzelEdit::focusOutEvent(QFocusEvent *event)
 {
+    FMouseFocus = false;
+    FPasteOverAll = false;
     // Whatever is released from now on was pressed while the field had no
     // focus, or is released in another window first.
     FPressedKeys.clear();
@@ -467,6 +474,40 @@ bool TzelEdit::TakePressedKey(const QKeyEvent *event)
         return false;
     FPressedKeys.erase(it);
     return true;
+}
+
+void TzelEdit::mousePressEvent(QMouseEvent *event)
+{
+    // Focus by the right or the middle button selects all, as focus by the
+    // keyboard does; only a left click puts the caret where it lands.
+    if (std::exchange(FMouseFocus, false) && event->button() != Qt::LeftButton) {
+        selectAll();
+        if (event->button() == Qt::MiddleButton) {
+            FPasteOverAll = true;
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void TzelEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    // Where the window system has a primary selection, the middle click that
+    // brought the focus pastes it over the text it selected, as Shift+Insert
+    // would after Tab; QLineEdit would drop the selection and paste at its
+    // end (100 and -40 would give 100-40).
+    // With nothing to paste, the text stays as it was, all selected.
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && std::exchange(FPasteOverAll, false)
+        && clipboard->supportsSelection() && !isReadOnly()) {
+        const QString pasted = clipboard->text(QClipboard::Selection);
+        if (!pasted.isEmpty())
+            insert(pasted);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void TzelEdit::changeEvent(QEvent *event)

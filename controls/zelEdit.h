@@ -99,6 +99,8 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
     void inputMethodEvent(QInputMethodEvent *event) override;
     void changeEvent(QEvent *event) override;
 
@@ -147,6 +149,10 @@ private:
     QList<TPressedKey> FPressedKeys;
     bool FKeyDownSeen = false;
     bool FInKeyPress = false;
+    // The focus came with a mouse press that has not arrived yet; a middle
+    // press that brought the focus pastes over the whole text on its release.
+    bool FMouseFocus = false;
+    bool FPasteOverAll = false;
     bool FChangePending = false;
 };
 

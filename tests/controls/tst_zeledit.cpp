@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
@@ -139,6 +140,8 @@ private slots:
     void selectAllOnFocusGain_data();
     void selectAllOnFocusGain();
     void firstFieldOfANewWindowIsSelected();
+    void focusByMouseButton_data();
+    void focusByMouseButton();
 
     void throwingHandlersAreReported();
     void writtenTextIsNotCutToMaxLength();
@@ -727,6 +730,44 @@ void TestZelEdit::selectAllOnFocusGain()
 
     window.Second->setFocus(reason);
     QCOMPARE(window.Second->selectedText(), selected ? QStringLiteral("98.6") : QString());
+}
+
+void TestZelEdit::focusByMouseButton_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("left click keeps the caret where it lands") << Qt::LeftButton << "";
+    QTest::newRow("right click selects all") << Qt::RightButton << "98.6";
+    QTest::newRow("middle click selects all") << Qt::MiddleButton << "98.6";
+}
+
+// The button is pressed and released through the window, as a mouse's are.
+void TestZelEdit::focusByMouseButton()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QString, selected);
+
+    TTestWindow window;
+    window.Second->SetText(u"98.6");
+    QVERIFY(window.ShowActive());
+    QCOMPARE(QApplication::focusWidget(), window.First);
+    window.Second->setCursorPosition(0);
+    // Where there is a primary selection, a middle click would paste it.
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
+
+    const QPoint at = window.Second->mapTo(&window, QPoint(4, window.Second->height() / 2));
+    QTest::mousePress(window.windowHandle(), button, {}, at);
+    QCOMPARE(QApplication::focusWidget(), window.Second);
+    QCOMPARE(window.Second->selectedText(), selected);
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        QCOMPARE(button, Qt::RightButton);
+        menu->close();
+    } else {
+        QTest::mouseRelease(window.windowHandle(), button, {}, at);
+    }
+    QCOMPARE(window.Second->selectedText(), selected);
+    QCOMPARE(window.Second->text(), QStringLiteral("98.6"));
 }
 
 void TestZelEdit::firstFieldOfANewWindowIsSelected()

@@ -92,6 +92,7 @@ private slots:
     void editsWithoutKeysConvertAtOnce_data();
     void editsWithoutKeysConvertAtOnce();
     void typedKeysConvertAtTheirRelease();
+    void middleClickPasteConverts();
     void pasteBeyondTheLimitIsRefusedWhole_data();
     void pasteBeyondTheLimitIsRefusedWhole();
 
@@ -690,6 +691,29 @@ void TestForm1::editsWithoutKeysConvertAtOnce()
     press(Qt::Key_Tab, Qt::ShiftModifier);
     QCOMPARE(Q(FForm->Edit2->Text()), partner);
     QCOMPARE(FErrors.size(), error.isEmpty() ? 0 : 2); // leaving reads an unreadable text again
+}
+
+// The primary selection pasted with the middle button. The click that brings
+// the focus selects all, so the paste replaces the field's text; in the
+// focused field it goes where the pointer is.
+void TestForm1::middleClickPasteConverts()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        QSKIP("this platform has no primary selection (the X11 path is tried on a real display)");
+    clipboard->setText(QStringLiteral("-40"), QClipboard::Selection);
+    const QPoint at = FForm->Edit2->mapTo(FForm.get(), FForm->Edit2->rect().center());
+    QTest::mouseClick(window(), Qt::MiddleButton, {}, at);
+    QCOMPARE(QApplication::focusWidget(), FForm->Edit2);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("-40"));
+    QTRY_COMPARE(Q(FForm->Edit1->Text()), QStringLiteral("-40"));
+
+    clipboard->setText(QStringLiteral("1"), QClipboard::Selection);
+    QTest::mouseClick(window(), Qt::MiddleButton, {},
+                      FForm->Edit2->mapTo(FForm.get(), QPoint(FForm->Edit2->width() - 3, 10)));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("-401"));
+    QTRY_COMPARE(Q(FForm->Edit1->Text()), QStringLiteral("-240.56"));
+    QVERIFY(FErrors.isEmpty());
 }
 
 // A typed key converts when it is released, once; a key's paste likewise.
