@@ -82,10 +82,10 @@ void TFormAbout::showEvent(QShowEvent *event)
         // A window's frame is known only once the window manager has framed
         // it; till then the opener's frame, from the same window manager, is
         // the best guess, and the real one corrects it when it is known.
-        FGuessedFrame = FrameMargins();
-        if (FGuessedFrame.isNull() && Active && Active->windowHandle())
-            FGuessedFrame = Active->windowHandle()->frameMargins();
-        CentreFrame(FGuessedFrame);
+        QMargins Frame = FrameMargins();
+        if (Frame.isNull() && Active && Active->windowHandle())
+            Frame = Active->windowHandle()->frameMargins();
+        CentreFrame(Frame);
         FFrameGuessed = true;
     }
     QDialog::showEvent(event);
@@ -97,7 +97,7 @@ void TFormAbout::moveEvent(QMoveEvent *event)
     if (!FFrameGuessed || FrameMargins().isNull())
         return;
     FFrameGuessed = false;
-    if (FrameMargins() != FGuessedFrame)
+    if (frameGeometry().center() != FScreenCentre)
         CentreFrame(FrameMargins());
 }
 
@@ -107,11 +107,13 @@ QMargins TFormAbout::FrameMargins() const
 }
 
 // Centred by the outer frame, title bar included, not by the client area.
+// The client area is placed: a frame position given before the window is
+// framed would be taken for the client's, half a title bar too high.
 void TFormAbout::CentreFrame(const QMargins &Frame)
 {
     QRect Outer = QRect(QPoint(), size()).marginsAdded(Frame);
     Outer.moveCenter(FScreenCentre);
-    move(Outer.topLeft());
+    setGeometry(Outer.marginsRemoved(Frame));
 }
 
 void TFormAbout::hideEvent(QHideEvent *event)

@@ -53,9 +53,8 @@ private:
     // The window that was active when this one showed; active again when this
     // one hides.
     QPointer<QWidget> FActiveBefore;
-    // The centre of the screen it shows on, and the frame it was centred by
-    // before the window manager had framed it.
+    // The centre of the screen it shows on; whether the frame it was centred
+    // by is still a guess, to be checked once the window manager has framed it.
     QPoint FScreenCentre;
-    QMargins FGuessedFrame;
     bool FFrameGuessed = false;
 };
