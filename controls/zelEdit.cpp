@@ -194,8 +194,7 @@ TzelEdit::TzelEdit(QWidget *parent)
     FColorOnEnter = FColor;
     // The limit is checked on the whole text an edit leaves, where QLineEdit
     // would cut a paste to what fits and convert a value ten times too small.
-    FLimit = new TLimit(*this);
-    setValidator(FLimit);
+    setValidator(new TLimit(*this));
     connect(this, &QLineEdit::textEdited, this, &TzelEdit::TextEdited);
 }
 
@@ -299,8 +298,13 @@ bool TzelEdit::Admits(const QString &Edited)
         return true;
     }
     if (!FTyping)
-        QApplication::beep();
+        RefuseEdit();
     return false;
+}
+
+void TzelEdit::RefuseEdit()
+{
+    QApplication::beep();
 }
 
 void TzelEdit::DoEnter()

@@ -94,6 +94,9 @@ protected:
     // u'\0' afterwards drops it.
     virtual void KeyPress(char16_t &Key);
     virtual void KeyUp(int &Key, TShiftState Shift);
+    // A paste, drop or middle-click that would leave the field longer than
+    // MaxLength has been refused: the platform's beep tells the user.
+    virtual void RefuseEdit();
 
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
@@ -131,7 +134,6 @@ private:
     bool FWriting = false;
     bool FTyping = false;
     class TLimit;
-    TLimit *FLimit = nullptr;
     // The field counts as entered from its focus gain to its focus loss; a
     // window switch or a popup menu in between is neither.
     bool FEntered = false;

@@ -6,6 +6,7 @@
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMimeData>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
@@ -145,6 +146,7 @@ private slots:
 
     void throwingHandlersAreReported();
     void writtenTextIsNotCutToMaxLength();
+    void refusedPastesBeepTypingDoesNot();
     void pasteAfterShorteningALongWrittenTextKeepsTheLimit_data();
     void pasteAfterShorteningALongWrittenTextKeepsTheLimit();
 
@@ -831,6 +833,52 @@ void TestZelEdit::writtenTextIsNotCutToMaxLength()
     Type(window, QStringLiteral("123456789012"));
     QCOMPARE(window.First->text(), QStringLiteral("1234567890"));
     QCOMPARE(window.First->MaxLength(), 10);
+}
+
+// What the user is told when an edit does not fit: typing stops silently at
+// the limit, a paste or a drop is refused whole with the platform's beep.
+void TestZelEdit::refusedPastesBeepTypingDoesNot()
+{
+    struct TBeepingEdit : TzelEdit
+    {
+        using TzelEdit::TzelEdit;
+        int Beeps = 0;
+        void RefuseEdit() override { ++Beeps; }
+    };
+    QWidget window;
+    auto *edit = new TBeepingEdit(&window);
+    edit->SetMaxLength(5);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    Type(window, QStringLiteral("123456"));
+    QCOMPARE(edit->text(), QStringLiteral("12345"));
+    QCOMPARE(edit->Beeps, 0);
+
+    edit->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("987654"));
+    Click(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("12345"));
+    QCOMPARE(edit->Beeps, 1);
+
+    QMimeData data;
+    data.setText(QStringLiteral("9"));
+    QDragEnterEvent enter(edit->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QDropEvent drop(edit->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(edit->text(), QStringLiteral("12345"));
+    QCOMPARE(edit->Beeps, 2);
+
+    // What fits goes in whole, without a sound.
+    Click(window, Qt::Key_Backspace);
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    Click(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("12349"));
+    QCOMPARE(edit->Beeps, 2);
 }
 
 void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit_data()

@@ -794,9 +794,12 @@ void TestForm1::pasteBeyondTheLimitIsRefusedWhole()
     } else {
         QMimeData data;
         data.setText(pasted);
-        QDropEvent drop(FForm->Edit1->rect().center(), Qt::CopyAction, &data, Qt::LeftButton,
-                        Qt::NoModifier);
+        const QPoint at = FForm->Edit1->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(FForm->Edit1, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(FForm->Edit1, &drop);
+        QVERIFY(drop.isAccepted());
     }
     QCoreApplication::processEvents();
     QCOMPARE(Q(FForm->Edit1->Text()), field);
