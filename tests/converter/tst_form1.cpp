@@ -15,6 +15,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
@@ -464,8 +465,9 @@ void TestForm1::pastedTextReportedOnKeyRelease_data()
     QTest::newRow("pasted 1E39 overflows") << false << "1E39" << "Floating point overflow.";
 }
 
-// Pasting (the context menu's paste) bypasses the keystroke filter; the next
-// key release reports the text and changes nothing.
+// Pasting (the context menu's paste) bypasses the keystroke filter. The text
+// is reported once, right after the paste has been handled; the key released
+// next changes nothing and reports nothing more.
 void TestForm1::pastedTextReportedOnKeyRelease()
 {
     QFETCH(bool, fahrenheit);
@@ -630,7 +632,8 @@ void TestForm1::editsWithoutKeysConvertAtOnce_data()
     QTest::addColumn<QString>("error");
 
     // keys are typed into Celsius first (\b is Backspace); edit is what the
-    // mouse does then: a menu action, or "drop:TEXT" on the empty field.
+    // mouse does then: a menu action, or "drop:TEXT" on the empty field, or
+    // what an input method commits ("commit:TEXT").
     const QString none;
     QTest::newRow("menu Paste over the selection") << "" << "Paste" << "-40" << "-40" << none;
     QTest::newRow("menu Paste of abc")
@@ -641,6 +644,9 @@ void TestForm1::editsWithoutKeysConvertAtOnce_data()
     QTest::newRow("drop of dragged text") << "\b" << "drop:98.6" << "98.6" << "209.48" << none;
     QTest::newRow("drop of abc")
         << "\b" << "drop:abc" << "abc" << "32" << "'abc' is not a valid floating point value.";
+    // An input method's commit is typed, not pasted: the keystroke filter
+    // sees each character.
+    QTest::newRow("input method commits 3x7") << "" << "commit:3x7" << "37" << "98.6" << none;
 }
 
 // Regression: an edit that no key release follows left the partner as it was
@@ -665,7 +671,11 @@ void TestForm1::editsWithoutKeysConvertAtOnce()
     FErrors.clear();
 
     for (const QString &step : edit.split(u' ')) {
-        if (step.startsWith(QStringLiteral("drop:"))) {
+        if (step.startsWith(QStringLiteral("commit:"))) {
+            QInputMethodEvent commit;
+            commit.setCommitString(step.mid(7));
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        } else if (step.startsWith(QStringLiteral("drop:"))) {
             QMimeData data;
             data.setText(step.mid(5));
             const QPointF at = FForm->Edit1->rect().center();
