@@ -11,8 +11,8 @@
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
-#include <QMoveEvent>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
@@ -77,16 +77,17 @@ void TFormAbout::showEvent(QShowEvent *event)
         if (Active != this)
             FActiveBefore = Active;
         const QScreen *Screen = Active ? Active->screen() : QGuiApplication::primaryScreen();
-        if (Screen)
+        if (Screen) {
             FScreenCentre = Screen->availableGeometry().center();
-        // A window's frame is known only once the window manager has framed
-        // it; till then the opener's frame, from the same window manager, is
-        // the best guess, and the real one corrects it when it is known.
-        QMargins Frame = FrameMargins();
-        if (Frame.isNull() && Active && Active->windowHandle())
-            Frame = Active->windowHandle()->frameMargins();
-        CentreFrame(Frame);
-        FFrameGuessed = true;
+            // A window's frame is known only once the window manager has
+            // framed it; till then the opener's frame, from the same window
+            // manager, is the best guess, and the real one corrects it.
+            QMargins Frame = FrameMargins();
+            if (Frame.isNull() && Active && Active->windowHandle())
+                Frame = Active->windowHandle()->frameMargins();
+            CentreFrame(Frame);
+            FFrameGuessed = true;
+        }
     }
     QDialog::showEvent(event);
 }

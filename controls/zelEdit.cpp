@@ -501,10 +501,10 @@ void TzelEdit::mouseReleaseEvent(QMouseEvent *event)
     // brought the focus pastes it over the text it selected, as Shift+Insert
     // would after Tab; QLineEdit would drop the selection and paste at its
     // end (100 and -40 would give 100-40).
-    // With nothing to paste, the text stays as it was, all selected.
     const QClipboard *clipboard = QGuiApplication::clipboard();
     if (event->button() == Qt::MiddleButton && std::exchange(FPasteOverAll, false)
         && clipboard->supportsSelection() && !isReadOnly()) {
+        // With nothing to paste, the text stays as it was, all selected.
         const QString pasted = clipboard->text(QClipboard::Selection);
         if (!pasted.isEmpty())
             insert(pasted);
