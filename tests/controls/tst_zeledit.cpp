@@ -122,6 +122,7 @@ private slots:
     void alignment_data();
     void alignment();
     void sameAlignmentDoesNothing();
+    void callsThroughTheBaseStand();
     void layoutSetsTheProperties();
 
     void enterMovesTheFocus_data();
@@ -359,6 +360,26 @@ void TestZelEdit::sameAlignmentDoesNothing()
     base.setAlignment(Qt::AlignLeft);
     edit.SetAlignment(TzelEdit::taRightJustify);
     QCOMPARE(base.alignment(), Qt::Alignment(Qt::AlignLeft));
+}
+
+// Regression: our maxLength hid QLineEdit's, and a limit set through a
+// QLineEdit pointer was put back at the next key or write.
+void TestZelEdit::callsThroughTheBaseStand()
+{
+    TTestWindow window;
+    QLineEdit *base = window.First;
+    window.First->SetMaxLength(10);
+    base->setMaxLength(4);
+    base->setAlignment(Qt::AlignHCenter);
+    QVERIFY(window.ShowActive());
+
+    window.First->SetAlignment(TzelEdit::taLeftJustify);
+    window.First->SetText(u"12");
+    Type(window, QStringLiteral("345"));
+    QCOMPARE(base->maxLength(), 4);
+    QCOMPARE(base->text(), QStringLiteral("1234"));
+    QCOMPARE(base->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(window.First->MaxLength(), 10);
 }
 
 void TestZelEdit::layoutSetsTheProperties()
