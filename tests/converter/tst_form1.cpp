@@ -87,6 +87,7 @@ private slots:
     void pastedTextReportedOnKeyRelease_data();
     void pastedTextReportedOnKeyRelease();
 
+    void releaseWithoutPressRunsNoRule();
     void errorBoxClosedByKeyStaysClosed_data();
     void errorBoxClosedByKeyStaysClosed();
 
@@ -525,6 +526,22 @@ void SystemClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 }
 
 } // namespace
+
+// The release of a key pressed elsewhere (the Enter that closed a dialog, a
+// key let go after switching back from another application) is no keystroke
+// in the field, even where its text has not been converted yet.
+void TestForm1::releaseWithoutPressRunsNoRule()
+{
+    QLineEdit *base = FForm->Edit1;
+    base->setText(QStringLiteral("100"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_5, Qt::Key_Control})
+        QTest::keyRelease(window(), key);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
+
+    press(Qt::Key_End);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("212"));
+    QVERIFY(FErrors.isEmpty());
+}
 
 void TestForm1::errorBoxClosedByKeyStaysClosed_data()
 {
