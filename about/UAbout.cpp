@@ -2,38 +2,29 @@
 
 #include "ui_UAbout.h"
 
+#include "Buttons.h"
 #include "Credits.h"
+#include "Fonts.h"
 #include "Forms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
-#include <QFont>
 #include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
+#include <QMoveEvent>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QShowEvent>
+#include <QWindow>
 
 namespace {
 
 // The result of closing the window from its caption bar (or Alt+F4).
 constexpr int CloseResult = 2;
-
-// The layout's window font: "Tahoma" with 11-pixel characters. A layout file
-// can only store point sizes, which would grow with the screen's DPI setting;
-// the window was laid out in pixels. Where the face is missing the font
-// matcher substitutes the system's sans-serif face.
-QFont LayoutFont()
-{
-    QFont Font(QStringLiteral("Tahoma"));
-    Font.setStyleHint(QFont::SansSerif);
-    Font.setPixelSize(11);
-    return Font;
-}
 
 // The About picture at the screen's density. The layout's 170-pixel picture
 // serves a screen of ordinary density; a denser one gets the 340-pixel
@@ -69,8 +60,9 @@ TFormAbout::TFormAbout(QWidget *parent)
     connect(ScrollingCredits1, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
     Image1->setPixmap(AboutPicture(Image1->pixmap(), devicePixelRatioF()));
 
-    // Only the window and the OK button use it; the credits have their own.
-    setFont(LayoutFont());
+    // "Tahoma" with 11-pixel characters. Only the window and the OK button
+    // use it; the credits have their own.
+    setFont(LayoutFont(QStringLiteral("Tahoma"), -11));
     // The button face, following the desktop theme.
     setBackgroundRole(QPalette::Button);
 
@@ -85,8 +77,9 @@ TFormAbout::TFormAbout(QWidget *parent)
     setFixedSize(size());
 
     // A button with a modal result ends the modal run with it when clicked,
-    // whether by the mouse, Enter or Space.
+    // whether by the mouse, plain Enter or Space.
     for (QPushButton *Button : findChildren<QPushButton *>()) {
+        ClickOnPlainEnter(Button);
         const int Result = Button->property("ModalResult").toInt();
         if (Result != 0)
             connect(Button, &QPushButton::clicked, this, [this, Result] { done(Result); });
@@ -105,12 +98,43 @@ void TFormAbout::showEvent(QShowEvent *event)
             FActiveBefore = Active;
         const QScreen *Screen = Active ? Active->screen() : QGuiApplication::primaryScreen();
         if (Screen) {
-            QRect Frame = frameGeometry();
-            Frame.moveCenter(Screen->availableGeometry().center());
-            move(Frame.topLeft());
+            FScreenCentre = Screen->availableGeometry().center();
+            // A window's frame is known only once the window manager has
+            // framed it; till then the opener's frame, from the same window
+            // manager, is the best guess, and the real one corrects it.
+            QMargins Frame = FrameMargins();
+            if (Frame.isNull() && Active && Active->windowHandle())
+                Frame = Active->windowHandle()->frameMargins();
+            CentreFrame(Frame);
+            FFrameGuessed = true;
         }
     }
     QDialog::showEvent(event);
+}
+
+void TFormAbout::moveEvent(QMoveEvent *event)
+{
+    QDialog::moveEvent(event);
+    if (!FFrameGuessed || FrameMargins().isNull())
+        return;
+    FFrameGuessed = false;
+    if (frameGeometry().center() != FScreenCentre)
+        CentreFrame(FrameMargins());
+}
+
+QMargins TFormAbout::FrameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+// Centred by the outer frame, title bar included, not by the client area.
+// The client area is placed: a frame position given before the window is
+// framed would be taken for the client's, half a title bar too high.
+void TFormAbout::CentreFrame(const QMargins &Frame)
+{
+    QRect Outer = QRect(QPoint(), size()).marginsAdded(Frame);
+    Outer.moveCenter(FScreenCentre);
+    setGeometry(Outer.marginsRemoved(Frame));
 }
 
 void TFormAbout::hideEvent(QHideEvent *event)

@@ -4,32 +4,21 @@
 #include "QtColors.h"
 
 #include <QApplication>
+#include <QClipboard>
 #include <QFocusEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QMouseEvent>
 #include <QPalette>
+#include <QScopedValueRollback>
+#include <QValidator>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdint>
+#include <utility>
 
 namespace {
-
-// The edit window styles that carry the alignment, indexed by TAlignment.
-// Right is 2 and centre 1: the values do not follow the enumeration.
-constexpr std::uint32_t ES_LEFT = 0;
-constexpr std::uint32_t ES_CENTER = 1;
-constexpr std::uint32_t ES_RIGHT = 2;
-constexpr std::uint32_t AlignmentStyles[] = {ES_LEFT, ES_RIGHT, ES_CENTER};
-
-Qt::Alignment AlignmentOfStyle(std::uint32_t style)
-{
-    if (style & ES_CENTER)
-        return Qt::AlignHCenter;
-    if (style & ES_RIGHT)
-        return Qt::AlignRight;
-    return Qt::AlignLeft;
-}
 
 // focusNextPrevChild is protected; the using-declaration makes it nameable
 // here, and the pointer still calls the owner's own override.
@@ -163,7 +152,39 @@ QKeyEvent TypingEvent(const QString &text)
     return QKeyEvent(QEvent::KeyPress, 0, Qt::NoModifier, text);
 }
 
+// Whether Shorter is Longer with some characters deleted: what Backspace,
+// Delete and their Undo and Redo can make of a written text.
+bool IsShortenedFrom(const QString &Shorter, const QString &Longer)
+{
+    qsizetype at = 0;
+    for (const QChar c : Longer)
+        if (at < Shorter.size() && Shorter[at] == c)
+            ++at;
+    return at == Shorter.size();
+}
+
 } // namespace
+
+// QLineEdit asks its validator about the text that every edit leaves and
+// takes back an edit refused as Invalid, whole; a write through setText is
+// never taken back, so a write must never be refused.
+class TzelEdit::TLimit : public QValidator
+{
+public:
+    explicit TLimit(TzelEdit &Edit)
+        : QValidator(&Edit)
+        , FEdit(Edit)
+    {
+    }
+
+    State validate(QString &input, int &) const override
+    {
+        return FEdit.Admits(input) ? Acceptable : Invalid;
+    }
+
+private:
+    TzelEdit &FEdit;
+};
 
 TzelEdit::TzelEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -171,11 +192,28 @@ TzelEdit::TzelEdit(QWidget *parent)
     , FOwner(parent ? parent->window() : nullptr)
 {
     FColorOnEnter = FColor;
-    QLineEdit::setMaxLength(FMaxLength);
-    // A limit raised for a long written text must come down as soon as an
-    // edit shortens it; else a paste after a Backspace could fill the field
-    // past its limit.
-    connect(this, &QLineEdit::textChanged, this, &TzelEdit::FitMaxLength);
+    // The limit is checked on the whole text an edit leaves, where QLineEdit
+    // would cut a paste to what fits and convert a value ten times too small.
+    setValidator(new TLimit(*this));
+    connect(this, &QLineEdit::textEdited, this, &TzelEdit::TextEdited);
+}
+
+void TzelEdit::TextEdited()
+{
+    // A key's edit is announced by the key's release; the rest once, after
+    // the event that made it has been handled to the end (a drop still
+    // selects what it inserted, a paste still moves the caret).
+    if (FInKeyPress || FChangePending)
+        return;
+    FChangePending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            FChangePending = false;
+            if (OnChangeWithoutKeyUp)
+                GuardedEvent([this] { OnChangeWithoutKeyUp(this); });
+        },
+        Qt::QueuedConnection);
 }
 
 void TzelEdit::SetAlignment(TAlignment Value)
@@ -188,7 +226,13 @@ void TzelEdit::SetAlignment(TAlignment Value)
 
 void TzelEdit::ApplyAlignment()
 {
-    QLineEdit::setAlignment(AlignmentOfStyle(AlignmentStyles[FAlignment]) | Qt::AlignVCenter);
+    Qt::Alignment horizontal = Qt::AlignLeft;
+    switch (FAlignment) {
+    case taLeftJustify: horizontal = Qt::AlignLeft; break;
+    case taRightJustify: horizontal = Qt::AlignRight; break;
+    case taCenter: horizontal = Qt::AlignHCenter; break;
+    }
+    QLineEdit::setAlignment(horizontal | Qt::AlignVCenter);
 }
 
 void TzelEdit::SetColor(TColor Value)
@@ -239,38 +283,28 @@ UnicodeString TzelEdit::Text() const
 void TzelEdit::SetText(const UnicodeString &Value)
 {
     const QString value = ToQString(Value);
-    // QLineEdit cuts every text to its limit; lift the limit first so that a
-    // written number is never shortened into another number.
-    const int needed = std::max(FMaxLength, int(value.size()));
-    if (QLineEdit::maxLength() < needed)
-        QLineEdit::setMaxLength(needed);
+    FWritten = value;
+    const QScopedValueRollback writing(FWriting, true);
     setText(value);
-    FitMaxLength();
 }
 
-void TzelEdit::setMaxLength(int Value)
+bool TzelEdit::Admits(const QString &Edited)
 {
-    FMaxLength = std::max(Value, 0);
-    FitMaxLength();
+    if (FWriting || Edited.size() <= FMaxLength || IsShortenedFrom(Edited, FWritten))
+        return true;
+    // No undo step: the program set the text whole through QLineEdit.
+    if (!isUndoAvailable()) {
+        FWritten = Edited;
+        return true;
+    }
+    if (!FTyping)
+        RefuseEdit();
+    return false;
 }
 
-void TzelEdit::FitMaxLength()
+void TzelEdit::RefuseEdit()
 {
-    // The base's limit is the typing limit, raised to the text's length while
-    // a longer text is shown, so that the text is never cut.
-    const int limit = std::max(FMaxLength, int(text().size()));
-    if (QLineEdit::maxLength() == limit)
-        return;
-    const int cursor = cursorPosition();
-    const int start = selectionStart();
-    const int length = int(selectedText().size());
-    QLineEdit::setMaxLength(limit);
-    if (length > 0 && cursor == start)
-        setSelection(start + length, -length);
-    else if (length > 0)
-        setSelection(start, length);
-    else
-        setCursorPosition(cursor);
+    QApplication::beep();
 }
 
 void TzelEdit::DoEnter()
@@ -330,14 +364,21 @@ void TzelEdit::focusInEvent(QFocusEvent *event)
         return;
     FEntered = true;
     // QLineEdit selects only on Tab; the first field of a window that opens
-    // is entered too, and only a click keeps its caret where it landed.
+    // is entered too. The mouse's press comes next and decides.
     if (event->reason() != Qt::MouseFocusReason)
         selectAll();
+    else
+        FMouseFocus = true;
     DoEnter();
 }
 
 void TzelEdit::focusOutEvent(QFocusEvent *event)
 {
+    FMouseFocus = false;
+    FPasteOverAll = false;
+    // Whatever is released from now on was pressed while the field had no
+    // focus, or is released in another window first.
+    FPressedKeys.clear();
     QLineEdit::focusOutEvent(event);
     if (!FEntered || event->reason() == Qt::ActiveWindowFocusReason
         || event->reason() == Qt::PopupFocusReason)
@@ -348,7 +389,9 @@ void TzelEdit::focusOutEvent(QFocusEvent *event)
 
 void TzelEdit::keyPressEvent(QKeyEvent *event)
 {
-    FitMaxLength();
+    if (!event->isAutoRepeat())
+        FPressedKeys.append({event->nativeScanCode(), event->key()});
+    const QScopedValueRollback inKeyPress(FInKeyPress, true);
     if (IsEditCommand(event)) {
         QLineEdit::keyPressEvent(event);
         return;
@@ -360,33 +403,54 @@ void TzelEdit::keyPressEvent(QKeyEvent *event)
     }
 
     FShiftDown = event->modifiers().testFlag(Qt::ShiftModifier);
-    QString kept;
-    for (const QChar c : typed) {
-        char16_t key = c.unicode();
+    const QScopedValueRollback typing(FTyping, true);
+    if (typed.size() == 1) {
+        char16_t key = typed.front().unicode();
         KeyPress(key);
-        if (key != u'\0')
-            kept += QChar(key);
+        event->accept();
+        if (key == typed.front().unicode())
+            QLineEdit::keyPressEvent(event);
+        else if (key != u'\0')
+            event->setAccepted(TypeKept(key));
+        return;
     }
+    // Several characters in one key event: each is checked against the text
+    // as it stands when it goes in, so that 1.. brings one separator.
+    for (const QChar c : typed)
+        event->setAccepted(TypeCharacter(c.unicode()));
+}
+
+bool TzelEdit::TypeCharacter(char16_t Key)
+{
+    KeyPress(Key);
+    return Key == u'\0' || TypeKept(Key);
+}
+
+bool TzelEdit::TypeKept(char16_t Key)
+{
+    QKeyEvent replay = TypingEvent(QString(QChar(Key)));
+    QLineEdit::keyPressEvent(&replay);
+    return replay.isAccepted();
+}
+
+// An input method's commit is typing too: each of its characters passes the
+// handlers as a key's would. What the event holds besides (the text being
+// composed, a replacement) goes to the edit first.
+void TzelEdit::inputMethodEvent(QInputMethodEvent *event)
+{
+    const QString committed = event->commitString();
+    if (committed.isEmpty()) {
+        QLineEdit::inputMethodEvent(event);
+        return;
+    }
+    QInputMethodEvent rest(event->preeditString(), event->attributes());
+    rest.setCommitString(QString(), event->replacementStart(), event->replacementLength());
+    QLineEdit::inputMethodEvent(&rest);
+    FShiftDown = false;
+    const QScopedValueRollback typing(FTyping, true);
+    for (const QChar c : committed)
+        TypeCharacter(c.unicode());
     event->accept();
-    if (kept.isEmpty())
-        return;
-    if (kept == typed) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    // Replay what the handlers made of the key: runs of ordinary characters
-    // as one insertion, each control character as the key that types it.
-    qsizetype i = 0;
-    while (i < kept.size()) {
-        qsizetype end = i + 1;
-        if (kept[i].unicode() >= 0x20)
-            while (end < kept.size() && kept[end].unicode() >= 0x20)
-                ++end;
-        QKeyEvent replay = TypingEvent(kept.mid(i, end - i));
-        QLineEdit::keyPressEvent(&replay);
-        event->setAccepted(replay.isAccepted());
-        i = end;
-    }
 }
 
 void TzelEdit::keyReleaseEvent(QKeyEvent *event)
@@ -394,10 +458,60 @@ void TzelEdit::keyReleaseEvent(QKeyEvent *event)
     // Auto-repeat sends a release before each repeated press; the key is
     // still down, so only the real release counts.
     if (!event->isAutoRepeat()) {
+        FKeyDownSeen = TakePressedKey(event);
         int key = event->key();
         KeyUp(key, event->modifiers());
+        FKeyDownSeen = false;
     }
     QLineEdit::keyReleaseEvent(event);
+}
+
+bool TzelEdit::TakePressedKey(const QKeyEvent *event)
+{
+    const quint32 scanCode = event->nativeScanCode();
+    const auto same = [&](const TPressedKey &pressed) {
+        return scanCode != 0 && pressed.ScanCode != 0 ? pressed.ScanCode == scanCode
+                                                      : pressed.Key == event->key();
+    };
+    const auto it = std::find_if(FPressedKeys.begin(), FPressedKeys.end(), same);
+    if (it == FPressedKeys.end())
+        return false;
+    FPressedKeys.erase(it);
+    return true;
+}
+
+void TzelEdit::mousePressEvent(QMouseEvent *event)
+{
+    // Focus by the right or the middle button selects all, as focus by the
+    // keyboard does; only a left click puts the caret where it lands.
+    if (std::exchange(FMouseFocus, false) && event->button() != Qt::LeftButton) {
+        selectAll();
+        if (event->button() == Qt::MiddleButton) {
+            FPasteOverAll = true;
+            event->accept();
+            return;
+        }
+    }
+    QLineEdit::mousePressEvent(event);
+}
+
+void TzelEdit::mouseReleaseEvent(QMouseEvent *event)
+{
+    // Where the window system has a primary selection, the middle click that
+    // brought the focus pastes it over the text it selected, as Shift+Insert
+    // would after Tab; QLineEdit would drop the selection and paste at its
+    // end (100 and -40 would give 100-40).
+    const QClipboard *clipboard = QGuiApplication::clipboard();
+    if (event->button() == Qt::MiddleButton && std::exchange(FPasteOverAll, false)
+        && clipboard->supportsSelection() && !isReadOnly()) {
+        // With nothing to paste, the text stays as it was, all selected.
+        const QString pasted = clipboard->text(QClipboard::Selection);
+        if (!pasted.isEmpty())
+            insert(pasted);
+        event->accept();
+        return;
+    }
+    QLineEdit::mouseReleaseEvent(event);
 }
 
 void TzelEdit::changeEvent(QEvent *event)

@@ -135,10 +135,11 @@ void TConverterRules::KeyPress(TScale Field, char16_t &Key) const
 }
 
 // A key release converts only a text that nobody has converted or written
-// yet. When the minus key's rewrite cannot be read (5-- leaves 5-), that text
-// was written by a rule and so is settled: the error has been shown once, and
-// Shift or an arrow key does not show it again; the next edit, or leaving the
-// field, reads it anew.
+// yet. A text that fails to read (pasted abc, 1E39, or the 5- that the minus
+// key leaves of 5--) is settled as the failing rule left it: the error has
+// been shown once, and the release of the Enter or Escape that closed the
+// error box, Shift or an arrow key does not show it again; the next edit, or
+// leaving the field, reads it anew.
 void TConverterRules::KeyUp(TScale Field)
 {
     // Read once: nothing but a rule's own writes changes the field while the
@@ -147,7 +148,16 @@ void TConverterRules::KeyUp(TScale Field)
     const auto &Settled = FSettled[IndexOf(Field)];
     if (Settled && Text == *Settled)
         return;
+    try {
+        Convert(Field, Text);
+    } catch (...) {
+        Settle(Field);
+        throw;
+    }
+}
 
+void TConverterRules::Convert(TScale Field, UnicodeString Text)
+{
     // The minus key flips the sign of the whole value, wherever it was typed
     // after the first character; a '-' in front is the value's own sign.
     const std::size_t Minus = TypedMinus(Text);

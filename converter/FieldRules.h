@@ -41,8 +41,9 @@ char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t Decim
 // with by the last rule that wrote it (or by the window's set-up); a key
 // release that finds that text unchanged converts nothing, so Tab, Shift and
 // arrows never overwrite what the user typed with a rounded round trip.
-// A text the minus key wrote and that then failed to read (5-- leaves 5-) is
-// settled too: the error shows once, and again on the next edit or on leaving.
+// A text whose live conversion failed (pasted abc, or the 5- that the minus
+// key leaves of 5--) is settled too: the error shows once, and again on the
+// next edit or on leaving.
 // Errors are raised as exceptions and leave whatever a rule already wrote.
 class TConverterRules
 {
@@ -61,6 +62,8 @@ public:
 
 private:
     TFieldText &FieldOf(TScale Field) const;
+    // The minus rule and the conversion into the partner, for the text read.
+    void Convert(TScale Field, UnicodeString Text);
     UnicodeString Write(TScale Field, const UnicodeString &Text);
     void Settle(TScale Field);
 

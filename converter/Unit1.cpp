@@ -2,8 +2,10 @@
 
 #include "ui_Unit1.h"
 
+#include "Buttons.h"
 #include "ConverterAccessibility.h"
 #include "FieldRules.h"
+#include "Fonts.h"
 #include "Forms.h"
 #include "UAbout.h"
 #include "zelEdit.h"
@@ -36,19 +38,6 @@ public:
 private:
     TzelEdit &FEdit;
 };
-
-// A layout font: the face and a negative height, the character height in
-// pixels. The .ui file can only say points, which land on other pixel sizes
-// at other DPI settings, and the layout's positions are in pixels. Where the
-// face is missing the font matcher substitutes the system's sans-serif face.
-QFont LayoutFont(const QString &Face, int Height)
-{
-    Q_ASSERT(Height < 0);
-    QFont Font(Face);
-    Font.setStyleHint(QFont::SansSerif);
-    Font.setPixelSize(-Height);
-    return Font;
-}
 
 // A caption sized to its text and centred over its field. Measured here, not
 // stored in the layout, because the substitute face is seldom as wide as the
@@ -123,8 +112,11 @@ void TForm1::BindEvents()
     };
     Edit1->OnExit = [this](QObject *Sender) { Edit1Exit(Sender); };
     Edit2->OnExit = [this](QObject *Sender) { Edit2Exit(Sender); };
+    Edit1->OnChangeWithoutKeyUp = [this](QObject *Sender) { Edit1ChangeWithoutKeyUp(Sender); };
+    Edit2->OnChangeWithoutKeyUp = [this](QObject *Sender) { Edit2ChangeWithoutKeyUp(Sender); };
     connect(Button1, &QPushButton::clicked, this,
             [this] { GuardedEvent([this] { Button1Click(Button1); }); });
+    ClickOnPlainEnter(Button1);
 }
 
 void TForm1::UnbindEvents()
@@ -133,6 +125,7 @@ void TForm1::UnbindEvents()
         Edit->OnKeyPress = nullptr;
         Edit->OnKeyUp = nullptr;
         Edit->OnExit = nullptr;
+        Edit->OnChangeWithoutKeyUp = nullptr;
     }
     Button1->disconnect(this);
 }
@@ -147,16 +140,39 @@ void TForm1::Edit2KeyPress(QObject *, char16_t &Key)
     FRules->KeyPress(TScale::Fahrenheit, Key);
 }
 
+// A release whose press the field never saw (the Enter that closed the error
+// box or the About window, a Tab from the other field) is no keystroke here.
 void TForm1::Edit1KeyUp(QObject *, int &, TShiftState)
 {
-    FRules->KeyUp(TScale::Celsius);
-    DescribePartner(*Edit1, *Edit2);
+    if (Edit1->KeyDownSeen())
+        LiveConversion(TScale::Celsius);
 }
 
 void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
 {
-    FRules->KeyUp(TScale::Fahrenheit);
-    DescribePartner(*Edit2, *Edit1);
+    if (Edit2->KeyDownSeen())
+        LiveConversion(TScale::Fahrenheit);
+}
+
+// A paste, drop or Undo by mouse or menu is followed by no key release; the
+// partner follows at once all the same.
+void TForm1::Edit1ChangeWithoutKeyUp(QObject *)
+{
+    LiveConversion(TScale::Celsius);
+}
+
+void TForm1::Edit2ChangeWithoutKeyUp(QObject *)
+{
+    LiveConversion(TScale::Fahrenheit);
+}
+
+void TForm1::LiveConversion(TScale Field)
+{
+    FRules->KeyUp(Field);
+    if (Field == TScale::Celsius)
+        DescribePartner(*Edit1, *Edit2);
+    else
+        DescribePartner(*Edit2, *Edit1);
 }
 
 void TForm1::Button1Click(QObject *)

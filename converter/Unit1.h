@@ -16,6 +16,7 @@ class QPushButton;
 class TzelEdit;
 class TFieldText;
 class TConverterRules;
+enum class TScale;
 
 namespace Ui {
 class TForm1;
@@ -48,8 +49,14 @@ public:
     void Button1Click(QObject *Sender);
     void Edit1Exit(QObject *Sender);
     void Edit2Exit(QObject *Sender);
+    // Edits that no key release follows (menu, mouse, drop) run the live
+    // conversion at once.
+    void Edit1ChangeWithoutKeyUp(QObject *Sender);
+    void Edit2ChangeWithoutKeyUp(QObject *Sender);
 
 private:
+    // The live conversion of a field, for every way its text changes.
+    void LiveConversion(TScale Field);
     void BindEvents();
     void UnbindEvents();
 

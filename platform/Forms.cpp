@@ -28,12 +28,21 @@ void ShowErrorBox(const QString &text, const QString &caption)
     QMetaObject::invokeMethod(
         qApp,
         [text, caption] {
+            QWidget *const owner = QApplication::activeWindow();
             auto *box = new QMessageBox(QMessageBox::Critical, caption, QString(),
-                                        QMessageBox::Ok, QApplication::activeWindow());
+                                        QMessageBox::Ok, owner);
             // Pasted text such as <b>x</b> is shown as typed, never as markup.
             box->setTextFormat(Qt::PlainText);
             box->setText(text);
             box->setAttribute(Qt::WA_DeleteOnClose);
+            // Not every window system hands the activation back to the window
+            // the box was shown over; without it that window would take no
+            // keys until clicked.
+            if (owner)
+                QObject::connect(box, &QDialog::finished, owner, [owner] {
+                    if (owner->isVisible())
+                        owner->activateWindow();
+                });
             box->setWindowModality(Qt::ApplicationModal);
             box->show();
         },

@@ -103,6 +103,9 @@ private slots:
     void closingResults_data();
     void closingResults();
     void escapeClosesNothing();
+    void enterWithAModifierClicksNothing_data();
+    void enterWithAModifierClicksNothing();
+    void enterOnAboutOpensItAndItsReleaseDoesNothing();
 
     void creditsSettings();
     void frameShowsWhiteAndCyanTextOnBlackInsideWhiteBorder();
@@ -376,6 +379,72 @@ void TestAbout::escapeClosesNothing()
     QVERIFY(showing.Shown);
     QVERIFY(!showing.LeftOpen);
     QCOMPARE(showing.Results, QList<int>{1});
+}
+
+void TestAbout::enterWithAModifierClicksNothing_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<Qt::KeyboardModifiers>("modifiers");
+
+    QTest::newRow("Shift+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ShiftModifier);
+    QTest::newRow("Ctrl+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::ControlModifier);
+    QTest::newRow("Alt+Enter") << Qt::Key_Return << Qt::KeyboardModifiers(Qt::AltModifier);
+    QTest::newRow("Shift+keypad Enter")
+        << Qt::Key_Enter << (Qt::ShiftModifier | Qt::KeypadModifier);
+}
+
+// Only plain Enter clicks a focused button: neither OK in the About window
+// nor the converter's About button.
+void TestAbout::enterWithAModifierClicksNothing()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(Qt::KeyboardModifiers, modifiers);
+
+    QWindow *converter = FForm->windowHandle();
+    QTest::keyClick(converter, Qt::Key_Tab);
+    QTest::keyClick(converter, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), FForm->Button1);
+    QTest::keyClick(converter, key, modifiers);
+    QTest::qWait(20);
+    QVERIFY(AboutWindows().isEmpty());
+
+    const TShowing showing = clickAbout([&](TFormAbout *about) {
+        QTest::keyClick(about->windowHandle(), key, modifiers);
+        QTest::qWait(20);
+        QVERIFY(about->isVisible());
+        QTest::keyClick(about->windowHandle(), Qt::Key_Return);
+    });
+    QVERIFY(showing.Shown);
+    QVERIFY(!showing.LeftOpen);
+    QCOMPARE(showing.Results, QList<int>{1});
+}
+
+// Plain Enter on the focused About button opens the window, as Space does.
+// The Enter that closes it is released in the converter window afterwards:
+// it must neither open the window again nor run a field's rule.
+void TestAbout::enterOnAboutOpensItAndItsReleaseDoesNothing()
+{
+    QWindow *converter = FForm->windowHandle();
+    for (const char c : {'2', '5'})
+        QTest::keyClick(converter, c);
+    QTest::keyClick(converter, Qt::Key_Tab);
+    QTest::keyClick(converter, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), FForm->Button1);
+
+    const TShowing showing = showAbout(
+        [&] { QTest::keyPress(converter, Qt::Key_Return); },
+        [](TFormAbout *about) { QTest::keyPress(about->windowHandle(), Qt::Key_Return); });
+    QVERIFY(showing.Shown);
+    QVERIFY(!showing.LeftOpen);
+    QCOMPARE(showing.Results, QList<int>{1});
+
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Return);
+    QTest::qWait(20);
+    QVERIFY(AboutWindows().isEmpty());
+    QCOMPARE(QApplication::focusWidget(), FForm->Button1);
+    QCOMPARE(FForm->Edit1->text(), QStringLiteral("25"));
+    QCOMPARE(FForm->Edit2->text(), QStringLiteral("77"));
 }
 
 void TestAbout::creditsSettings()

@@ -706,7 +706,7 @@ void TestSoak::randomKeystrokes()
                     const QString inserted = removed.left(selStart) + QChar(kept) + removed.mid(selStart);
                     if (kept == u'\0')
                         SOAK_CHECK(neu == old, QStringLiteral("a refused character changed the field"));
-                    else if (inserted.size() <= std::max<qsizetype>(10, old.size()))
+                    else if (inserted.size() <= 10)
                         SOAK_CHECK(neu == inserted, QStringLiteral("expected %1 after typing").arg(Quoted(inserted)));
                     else
                         SOAK_CHECK(neu == old, QStringLiteral("typing beyond the limit changed the field"));
@@ -727,19 +727,25 @@ void TestSoak::randomKeystrokes()
                     SOAK_CHECK(neu == old, QStringLiteral("a key that types nothing changed the field"));
                     break;
                 case TAction::Paste:
-                case TAction::PasteKey:
-                    SOAK_CHECK(neu.size() <= std::max<qsizetype>(10, old.size()),
-                               QStringLiteral("a paste grew the field beyond its limit"));
+                case TAction::PasteKey: {
+                    // Refused whole when it does not fit, never cut.
+                    const QString inserted = removed.left(selStart) + action.Pasted + removed.mid(selStart);
+                    if (inserted.size() > 10 && !action.Pasted.isEmpty())
+                        SOAK_CHECK(neu == old, QStringLiteral("a paste that does not fit changed the field"));
+                    else
+                        SOAK_CHECK(neu.size() <= std::max<qsizetype>(10, old.size()),
+                                   QStringLiteral("a paste grew the field beyond its limit"));
                     break;
+                }
                 }
             }
         }
-        if (action.Kind == TAction::Paste)
-            continue; // no key, so no release
-
-        // The release, in whatever has the focus now.
+        // The release, in whatever has the focus now. A paste from the menu
+        // has no key: the field converts right after the change instead.
         const qsizetype errorsBeforeRelease = FErrors.size();
-        if (action.Kind == TAction::Type && action.Character)
+        if (action.Kind == TAction::Paste)
+            QCoreApplication::processEvents();
+        else if (action.Kind == TAction::Type && action.Character)
             QTest::keyRelease(window, action.Character);
         else
             QTest::keyRelease(window, action.Key, action.Modifiers);
@@ -752,8 +758,9 @@ void TestSoak::randomKeystrokes()
         if (now < 0) {
             SOAK_CHECK(releaseErrors.isEmpty() && released[0] == pressed[0] && released[1] == pressed[1],
                        QStringLiteral("a release on the button changed something"));
-        } else if (pressed[now] == settled[now]) {
-            // Nothing new to convert.
+        } else if (pressed[now] == settled[now] || focusAfterPress != focus) {
+            // Nothing new to convert, or the key was pressed in another
+            // control (Tab's release in the field it moved to).
             SOAK_CHECK(releaseErrors.isEmpty() && released[0] == pressed[0] && released[1] == pressed[1],
                        QStringLiteral("a release converted a settled text"));
         } else {
@@ -773,20 +780,15 @@ void TestSoak::randomKeystrokes()
                 settled[1] = released[1];
             } else {
                 // QTest releases the modifiers after the key, each one more
-                // key release in the field: a text that failed to read is
-                // read again on each, unless the minus rule had rewritten it.
-                const qsizetype releases = 1 + (action.Modifiers & Qt::ShiftModifier ? 1 : 0)
-                                           + (action.Modifiers & Qt::ControlModifier ? 1 : 0);
-                const qsizetype reports = field != pressed[now] ? 1 : releases;
-                SOAK_CHECK(releaseErrors.size() == reports
-                               && std::all_of(releaseErrors.begin(), releaseErrors.end(),
-                                              [&](const auto &e) { return e.first == expected.Error; }),
-                           QStringLiteral("the release should report %1 %2 times").arg(Quoted(expected.Error)).arg(reports));
+                // key release in the field; the text that failed is settled,
+                // so only the first reports it.
+                SOAK_CHECK(releaseErrors.size() == 1 && releaseErrors.first().first == expected.Error,
+                           QStringLiteral("the release should report %1 once").arg(Quoted(expected.Error)));
                 SOAK_CHECK(released[1 - now] == pressed[1 - now],
                            QStringLiteral("a failed conversion changed the partner"));
-                // The minus rule's rewrite stays, and counts as written.
-                if (field != pressed[now])
-                    settled[now] = field;
+                // What the failing rule left (the minus rule's rewrite, or the
+                // text as it was) is settled.
+                settled[now] = field;
                 ++(expected.Error.startsWith(u'\'') ? convertErrors : overflows);
             }
             if (released[1 - now].size() > 10)

@@ -3,7 +3,10 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMenu>
+#include <QMimeData>
 #include <QPalette>
 #include <QPointer>
 #include <QPushButton>
@@ -119,6 +122,7 @@ private slots:
     void alignment_data();
     void alignment();
     void sameAlignmentDoesNothing();
+    void callsThroughTheBaseStand();
     void layoutSetsTheProperties();
 
     void enterMovesTheFocus_data();
@@ -129,14 +133,21 @@ private slots:
     void editCommandsBypassTheFilter();
     void everyBoundEditShortcutBypassesTheFilter();
     void autoRepeatGivesOneKeyUp();
+    void severalCharactersAtOnce_data();
+    void severalCharactersAtOnce();
     void keyReleaseGoesToTheNewFocus();
+    void keyDownSeen_data();
+    void keyDownSeen();
 
     void selectAllOnFocusGain_data();
     void selectAllOnFocusGain();
     void firstFieldOfANewWindowIsSelected();
+    void focusByMouseButton_data();
+    void focusByMouseButton();
 
     void throwingHandlersAreReported();
     void writtenTextIsNotCutToMaxLength();
+    void refusedPastesBeepTypingDoesNot();
     void pasteAfterShorteningALongWrittenTextKeepsTheLimit_data();
     void pasteAfterShorteningALongWrittenTextKeepsTheLimit();
 
@@ -317,11 +328,11 @@ void TestZelEdit::alignment_data()
 {
     QTest::addColumn<TAlignment>("value");
     QTest::addColumn<Qt::Alignment>("expected");
-    QTest::newRow("left") << taLeftJustify << Qt::Alignment(Qt::AlignLeft);
+    QTest::newRow("left") << TzelEdit::taLeftJustify << Qt::Alignment(Qt::AlignLeft);
     // The style values of right (2) and centre (1) are not in the
     // enumeration's order; a straight cast would swap them.
-    QTest::newRow("right") << taRightJustify << Qt::Alignment(Qt::AlignRight);
-    QTest::newRow("centre") << taCenter << Qt::Alignment(Qt::AlignHCenter);
+    QTest::newRow("right") << TzelEdit::taRightJustify << Qt::Alignment(Qt::AlignRight);
+    QTest::newRow("centre") << TzelEdit::taCenter << Qt::Alignment(Qt::AlignHCenter);
 }
 
 void TestZelEdit::alignment()
@@ -332,7 +343,7 @@ void TestZelEdit::alignment()
     window.First->SetText(u"21.5");
     QVERIFY(window.ShowActive());
     // Start from another value so that every row is a change on a shown field.
-    window.First->SetAlignment(value == taCenter ? taRightJustify : taCenter);
+    window.First->SetAlignment(value == TzelEdit::taCenter ? TzelEdit::taRightJustify : TzelEdit::taCenter);
 
     window.First->SetAlignment(value);
     QCOMPARE(window.First->Alignment(), value);
@@ -344,11 +355,31 @@ void TestZelEdit::alignment()
 void TestZelEdit::sameAlignmentDoesNothing()
 {
     TzelEdit edit;
-    edit.SetAlignment(taRightJustify);
+    edit.SetAlignment(TzelEdit::taRightJustify);
     QLineEdit &base = edit;
     base.setAlignment(Qt::AlignLeft);
-    edit.SetAlignment(taRightJustify);
+    edit.SetAlignment(TzelEdit::taRightJustify);
     QCOMPARE(base.alignment(), Qt::Alignment(Qt::AlignLeft));
+}
+
+// Regression: our maxLength hid QLineEdit's, and a limit set through a
+// QLineEdit pointer was put back at the next key or write.
+void TestZelEdit::callsThroughTheBaseStand()
+{
+    TTestWindow window;
+    QLineEdit *base = window.First;
+    window.First->SetMaxLength(10);
+    base->setMaxLength(4);
+    base->setAlignment(Qt::AlignHCenter);
+    QVERIFY(window.ShowActive());
+
+    window.First->SetAlignment(TzelEdit::taLeftJustify);
+    window.First->SetText(u"12");
+    Type(window, QStringLiteral("345"));
+    QCOMPARE(base->maxLength(), 4);
+    QCOMPARE(base->text(), QStringLiteral("1234"));
+    QCOMPARE(base->alignment() & Qt::AlignHorizontal_Mask, Qt::AlignHCenter);
+    QCOMPARE(window.First->MaxLength(), 10);
 }
 
 void TestZelEdit::layoutSetsTheProperties()
@@ -359,15 +390,15 @@ void TestZelEdit::layoutSetsTheProperties()
     QVERIFY(edit.setProperty("Alignment", QStringLiteral("taRightJustify")));
     QVERIFY(edit.setProperty("ColorOnEnter", QVariant(int(clSkyBlue))));
     QVERIFY(edit.setProperty("TabOnEnter", true));
-    QVERIFY(edit.setProperty("maxLength", 10));
-    QCOMPARE(edit.Alignment(), taRightJustify);
+    QVERIFY(edit.setProperty("MaxLength", 10));
+    QCOMPARE(edit.Alignment(), TzelEdit::taRightJustify);
     QCOMPARE(edit.ColorOnEnter(), clSkyBlue);
     QVERIFY(edit.TabOnEnter());
-    QCOMPARE(edit.maxLength(), 10);
-    QCOMPARE(edit.property("Alignment").value<TAlignment>(), taRightJustify);
+    QCOMPARE(edit.MaxLength(), 10);
+    QCOMPARE(edit.property("Alignment").value<TAlignment>(), TzelEdit::taRightJustify);
     // Older layouts store the ordinal.
     QVERIFY(edit.setProperty("Alignment", 2));
-    QCOMPARE(edit.Alignment(), taCenter);
+    QCOMPARE(edit.Alignment(), TzelEdit::taCenter);
 }
 
 void TestZelEdit::enterMovesTheFocus_data()
@@ -539,6 +570,60 @@ void TestZelEdit::everyBoundEditShortcutBypassesTheFilter()
     QVERIFY(withoutCtrl >= 2);
 }
 
+void TestZelEdit::severalCharactersAtOnce_data()
+{
+    QTest::addColumn<bool>("inputMethod");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+
+    // The field's text is all selected before the characters arrive.
+    QTest::newRow("key event 1..2") << false << "" << "1..2" << "1.2";
+    QTest::newRow("key event 12,5,") << false << "" << "12,5," << "12.5";
+    QTest::newRow("commit 1..2") << true << "" << "1..2" << "1.2";
+    QTest::newRow("commit x+y") << true << "7" << "x+y" << "7";
+    QTest::newRow("commit 5 over the selection") << true << "3.5" << "5" << "5";
+    // The whole text is checked, selection or not.
+    QTest::newRow("commit .5 over a selected separator") << true << "3.5" << ".5" << "5";
+}
+
+// Regression: an input method's commit went in unfiltered (x+y), and a key
+// event with several characters was checked against the text as it was
+// before any of them (1.. brought two separators).
+void TestZelEdit::severalCharactersAtOnce()
+{
+    QFETCH(bool, inputMethod);
+    QFETCH(QString, before);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+
+    TTestWindow window;
+    TzelEdit *edit = window.First;
+    QStringList seen;
+    // One separator at most, counting the text as it stands now.
+    edit->OnKeyPress = [edit, &seen](QObject *, char16_t &Key) {
+        seen << edit->text();
+        if (Key == u',' || Key == u'.')
+            Key = edit->text().contains(u'.') ? u'\0' : u'.';
+        else if (!(Key >= u'0' && Key <= u'9'))
+            Key = u'\0';
+    };
+    edit->SetText(UnicodeString(before.toStdU16String()));
+    QVERIFY(window.ShowActive());
+    edit->selectAll();
+
+    if (inputMethod) {
+        QInputMethodEvent commit;
+        commit.setCommitString(typed);
+        QApplication::sendEvent(QApplication::focusWidget(), &commit);
+    } else {
+        QKeyEvent key(QEvent::KeyPress, 0, Qt::NoModifier, typed);
+        QApplication::sendEvent(QApplication::focusWidget(), &key);
+    }
+    QCOMPARE(edit->text(), after);
+    QCOMPARE(seen.size(), typed.size());
+}
+
 void TestZelEdit::autoRepeatGivesOneKeyUp()
 {
     TTestWindow window;
@@ -580,6 +665,71 @@ void TestZelEdit::keyReleaseGoesToTheNewFocus()
     QCOMPARE(keyUps, QStringList{"Second"});
 }
 
+void TestZelEdit::keyDownSeen_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("seen");
+
+    // Keys: "p" and "r" press and release 7 in the field that has the focus;
+    // "t" presses and releases Tab; "w" presses 7 in another window, whose
+    // closing hands the focus back before "r"; "P" and "R" press Shift+1 and
+    // release 1 after Shift went up (same scan code, another key code).
+    // seen: KeyDownSeen() of each OnKeyUp, in order, as F(irst) or S(econd)
+    // with + or -.
+    QTest::newRow("pressed and released here") << "pr" << "F+";
+    QTest::newRow("Tab's release in the field it moved to") << "t" << "S-";
+    QTest::newRow("pressed in another window") << "wr" << "F-";
+    QTest::newRow("the key's code changed with Shift") << "PR" << "F+ F+";
+    QTest::newRow("released twice") << "prr" << "F+ F-";
+}
+
+void TestZelEdit::keyDownSeen()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, seen);
+
+    TTestWindow window;
+    QStringList keyUps;
+    for (TzelEdit *edit : {window.First, window.Second}) {
+        edit->OnKeyUp = [&keyUps, edit, &window](QObject *, int &, TShiftState) {
+            keyUps << QString(edit == window.First ? u'F' : u'S') + (edit->KeyDownSeen() ? u'+' : u'-');
+        };
+    }
+    QVERIFY(window.ShowActive());
+
+    const auto toFocus = [](QKeyEvent event) { QApplication::sendEvent(QApplication::focusWidget(), &event); };
+    constexpr quint32 scanOf1 = 10;
+    for (const QChar key : keys) {
+        switch (key.unicode()) {
+        case u'p': QTest::keyPress(window.windowHandle(), Qt::Key_7); break;
+        case u'r': QTest::keyRelease(window.windowHandle(), Qt::Key_7); break;
+        case u't': Click(window, Qt::Key_Tab); break;
+        case u'w': {
+            QWidget other;
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+            QTest::keyPress(other.windowHandle(), Qt::Key_7);
+            other.close();
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+            break;
+        }
+        case u'P':
+            toFocus(QKeyEvent(QEvent::KeyPress, Qt::Key_Shift, Qt::NoModifier, 50, 0, 0));
+            toFocus(QKeyEvent(QEvent::KeyPress, Qt::Key_Exclam, Qt::ShiftModifier, scanOf1, 0, 0,
+                              QStringLiteral("!")));
+            break;
+        case u'R':
+            toFocus(QKeyEvent(QEvent::KeyRelease, Qt::Key_Shift, Qt::ShiftModifier, 50, 0, 0));
+            toFocus(QKeyEvent(QEvent::KeyRelease, Qt::Key_1, Qt::NoModifier, scanOf1, 0, 0,
+                              QStringLiteral("1")));
+            break;
+        }
+    }
+    QCOMPARE(keyUps.join(u' '), seen);
+}
+
 void TestZelEdit::selectAllOnFocusGain_data()
 {
     QTest::addColumn<Qt::FocusReason>("reason");
@@ -603,6 +753,44 @@ void TestZelEdit::selectAllOnFocusGain()
 
     window.Second->setFocus(reason);
     QCOMPARE(window.Second->selectedText(), selected ? QStringLiteral("98.6") : QString());
+}
+
+void TestZelEdit::focusByMouseButton_data()
+{
+    QTest::addColumn<Qt::MouseButton>("button");
+    QTest::addColumn<QString>("selected");
+
+    QTest::newRow("left click keeps the caret where it lands") << Qt::LeftButton << "";
+    QTest::newRow("right click selects all") << Qt::RightButton << "98.6";
+    QTest::newRow("middle click selects all") << Qt::MiddleButton << "98.6";
+}
+
+// The button is pressed and released through the window, as a mouse's are.
+void TestZelEdit::focusByMouseButton()
+{
+    QFETCH(Qt::MouseButton, button);
+    QFETCH(QString, selected);
+
+    TTestWindow window;
+    window.Second->SetText(u"98.6");
+    QVERIFY(window.ShowActive());
+    QCOMPARE(QApplication::focusWidget(), window.First);
+    window.Second->setCursorPosition(0);
+    // Where there is a primary selection, a middle click would paste it.
+    QGuiApplication::clipboard()->clear(QClipboard::Selection);
+
+    const QPoint at = window.Second->mapTo(&window, QPoint(4, window.Second->height() / 2));
+    QTest::mousePress(window.windowHandle(), button, {}, at);
+    QCOMPARE(QApplication::focusWidget(), window.Second);
+    QCOMPARE(window.Second->selectedText(), selected);
+    if (auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+        QCOMPARE(button, Qt::RightButton);
+        menu->close();
+    } else {
+        QTest::mouseRelease(window.windowHandle(), button, {}, at);
+    }
+    QCOMPARE(window.Second->selectedText(), selected);
+    QCOMPARE(window.Second->text(), QStringLiteral("98.6"));
 }
 
 void TestZelEdit::firstFieldOfANewWindowIsSelected()
@@ -650,7 +838,7 @@ void TestZelEdit::throwingHandlersAreReported()
 void TestZelEdit::writtenTextIsNotCutToMaxLength()
 {
     TTestWindow window;
-    window.First->setMaxLength(10);
+    window.First->SetMaxLength(10);
     QVERIFY(window.ShowActive());
 
     // A short form can be longer than the field's limit; cut, it would read
@@ -665,7 +853,53 @@ void TestZelEdit::writtenTextIsNotCutToMaxLength()
     window.First->selectAll();
     Type(window, QStringLiteral("123456789012"));
     QCOMPARE(window.First->text(), QStringLiteral("1234567890"));
-    QCOMPARE(window.First->maxLength(), 10);
+    QCOMPARE(window.First->MaxLength(), 10);
+}
+
+// What the user is told when an edit does not fit: typing stops silently at
+// the limit, a paste or a drop is refused whole with the platform's beep.
+void TestZelEdit::refusedPastesBeepTypingDoesNot()
+{
+    struct TBeepingEdit : TzelEdit
+    {
+        using TzelEdit::TzelEdit;
+        int Beeps = 0;
+        void RefuseEdit() override { ++Beeps; }
+    };
+    QWidget window;
+    auto *edit = new TBeepingEdit(&window);
+    edit->SetMaxLength(5);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    Type(window, QStringLiteral("123456"));
+    QCOMPARE(edit->text(), QStringLiteral("12345"));
+    QCOMPARE(edit->Beeps, 0);
+
+    edit->selectAll();
+    QApplication::clipboard()->setText(QStringLiteral("987654"));
+    Click(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("12345"));
+    QCOMPARE(edit->Beeps, 1);
+
+    QMimeData data;
+    data.setText(QStringLiteral("9"));
+    QDragEnterEvent enter(edit->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &enter);
+    QDropEvent drop(edit->rect().center(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(edit, &drop);
+    QVERIFY(drop.isAccepted());
+    QCOMPARE(edit->text(), QStringLiteral("12345"));
+    QCOMPARE(edit->Beeps, 2);
+
+    // What fits goes in whole, without a sound.
+    Click(window, Qt::Key_Backspace);
+    QApplication::clipboard()->setText(QStringLiteral("9"));
+    Click(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("12349"));
+    QCOMPARE(edit->Beeps, 2);
 }
 
 void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit_data()
@@ -679,8 +913,9 @@ void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit_data()
     // between (the context menu's) filled the field to 11 characters.
     QTest::newRow("Backspace, then a paste at the end")
         << "\b" << "77" << "-5.5563E-0";
+    // A paste that does not fit is refused whole, not cut to what fits.
     QTest::newRow("typed over the whole text, then a long paste")
-        << "\x01" "3" << "123456789012" << "3123456789";
+        << "\x01" "3" << "123456789012" << "3";
 }
 
 void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit()
@@ -690,7 +925,7 @@ void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit()
     QFETCH(QString, shown);
 
     TTestWindow window;
-    window.First->setMaxLength(10);
+    window.First->SetMaxLength(10);
     QVERIFY(window.ShowActive());
     window.First->SetText(u"-5.5563E-06");
     window.First->end(false);
@@ -706,7 +941,7 @@ void TestZelEdit::pasteAfterShorteningALongWrittenTextKeepsTheLimit()
     QGuiApplication::clipboard()->setText(pasted);
     window.First->paste();
     QCOMPARE(window.First->text(), shown);
-    QCOMPARE(window.First->maxLength(), 10);
+    QCOMPARE(window.First->MaxLength(), 10);
 }
 
 QTEST_MAIN(TestZelEdit)

@@ -580,7 +580,8 @@ void TestFieldRules::exitNormalisation()
 
 // Each action raises or not; what the rules wrote before an error stays.
 // Actions: "release" (a key that types nothing), "exit", "type:KEYS",
-// "hold:KEYS" (keys repeating with no release yet).
+// "select:KEYS" (typed over the whole text), "hold:KEYS" (keys repeating with
+// no release yet).
 void TestFieldRules::errors_data()
 {
     QTest::addColumn<QChar>("separator");
@@ -601,15 +602,23 @@ void TestFieldRules::errors_data()
         return QString("EConvertError: '%1' is not a valid floating point value").arg(text);
     };
 
-    QTest::newRow("pasted abc on every release and on leaving")
-        << Point << C << "abc" << true << QStringList{"release", "release", "exit"}
-        << QStringList{notAFloat("abc"), notAFloat("abc"), notAFloat("abc")} << "abc" << "partner";
+    // A text that failed is settled: the release of the Enter or Escape that
+    // closed the error box must not bring it back. An edit, or leaving, reads
+    // the text again.
+    QTest::newRow("pasted abc once, again after an edit and on leaving")
+        << Point << C << "abc" << true
+        << QStringList{"release", "release", "type:x", "type:\b", "release", "exit"}
+        << QStringList{notAFloat("abc"), "", "", notAFloat("ab"), "", notAFloat("ab")} << "ab"
+        << "partner";
     QTest::newRow("pasted abc in F")
         << Point << F << "abc" << true << QStringList{"release", "exit"}
         << QStringList{notAFloat("abc"), notAFloat("abc")} << "abc" << "partner";
-    QTest::newRow("pasted 1E39 overflows on release, leaving writes it")
-        << Point << C << "1E39" << true << QStringList{"release", "exit"}
-        << QStringList{Overflow, ""} << "1E39" << "partner";
+    QTest::newRow("pasted 1E39 overflows once, leaving writes it")
+        << Point << C << "1E39" << true << QStringList{"release", "release", "exit"}
+        << QStringList{Overflow, "", ""} << "1E39" << "partner";
+    QTest::newRow("pasted abc, then a number over it converts")
+        << Point << C << "abc" << true << QStringList{"release", "select:5"}
+        << QStringList{notAFloat("abc"), ""} << "5" << "41";
     QTest::newRow("pasted 1E39 in F overflows before converting")
         << Point << F << "1E39" << true << QStringList{"release"} << QStringList{Overflow}
         << "1E39" << "partner";
@@ -678,6 +687,8 @@ void TestFieldRules::errors()
                 converter.Rules.Exit(field);
             else if (action.startsWith("type:"))
                 converter.Type(field, action.mid(5));
+            else if (action.startsWith("select:"))
+                converter.Type(field, action.mid(7), 0, converter.Text(field).size());
             else if (action.startsWith("hold:"))
                 converter.Type(field, action.mid(5), -1, 0, false);
             else

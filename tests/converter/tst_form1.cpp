@@ -15,8 +15,12 @@
 #include <QEvent>
 #include <QFrame>
 #include <QImage>
+#include <QInputMethodEvent>
 #include <QLabel>
 #include <QLocale>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
 #include <QPointer>
 #include <QPushButton>
 #include <QScopeGuard>
@@ -82,6 +86,17 @@ private slots:
 
     void pastedTextReportedOnKeyRelease_data();
     void pastedTextReportedOnKeyRelease();
+
+    void releaseWithoutPressRunsNoRule();
+    void errorBoxClosedByKeyStaysClosed_data();
+    void errorBoxClosedByKeyStaysClosed();
+
+    void editsWithoutKeysConvertAtOnce_data();
+    void editsWithoutKeysConvertAtOnce();
+    void typedKeysConvertAtTheirRelease();
+    void middleClickPasteConverts();
+    void pasteBeyondTheLimitIsRefusedWhole_data();
+    void pasteBeyondTheLimitIsRefusedWhole();
 
     void germanSeparator();
 
@@ -185,8 +200,8 @@ void TestForm1::windowSettings()
              QStringLiteral("Fahrenheit"));
 
     for (TzelEdit *edit : {FForm->Edit1, FForm->Edit2}) {
-        QCOMPARE(edit->maxLength(), 10);
-        QCOMPARE(edit->Alignment(), int(taRightJustify));
+        QCOMPARE(edit->MaxLength(), 10);
+        QCOMPARE(edit->Alignment(), TzelEdit::taRightJustify);
         QCOMPARE(edit->ColorOnEnter(), clSkyBlue);
         QVERIFY(!edit->TabOnEnter());
         QCOMPARE(edit->font().family(), QStringLiteral("Tahoma"));
@@ -451,8 +466,9 @@ void TestForm1::pastedTextReportedOnKeyRelease_data()
     QTest::newRow("pasted 1E39 overflows") << false << "1E39" << "Floating point overflow.";
 }
 
-// Pasting (the context menu's paste) bypasses the keystroke filter; the next
-// key release reports the text and changes nothing.
+// Pasting (the context menu's paste) bypasses the keystroke filter. The text
+// is reported once, right after the paste has been handled; the key released
+// next changes nothing and reports nothing more.
 void TestForm1::pastedTextReportedOnKeyRelease()
 {
     QFETCH(bool, fahrenheit);
@@ -478,6 +494,350 @@ void TestForm1::pastedTextReportedOnKeyRelease()
     QCOMPARE(Q(own->Text()), pasted);
     QCOMPARE(Q(other->Text()), partnerBefore);
     QCOMPARE(QApplication::focusWidget(), own);
+}
+
+namespace {
+
+QList<QMessageBox *> ShownMessageBoxes()
+{
+    QList<QMessageBox *> boxes;
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            boxes << box;
+    return boxes;
+}
+
+// A key pressed, or released, where the window system sends it: to the
+// window that has the focus at that moment.
+void SystemKey(bool press, Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QWindow *window = QGuiApplication::focusWindow();
+    QVERIFY(window);
+    if (press)
+        QTest::keyPress(window, key, modifiers);
+    else
+        QTest::keyRelease(window, key, modifiers);
+}
+
+void SystemClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    SystemKey(true, key, modifiers);
+    SystemKey(false, key, modifiers);
+}
+
+} // namespace
+
+// The release of a key pressed elsewhere (the Enter that closed a dialog, a
+// key let go after switching back from another application) is no keystroke
+// in the field, even where its text has not been converted yet.
+void TestForm1::releaseWithoutPressRunsNoRule()
+{
+    QLineEdit *base = FForm->Edit1;
+    base->setText(QStringLiteral("100"));
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_5, Qt::Key_Control})
+        QTest::keyRelease(window(), key);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
+
+    press(Qt::Key_End);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("212"));
+    QVERIFY(FErrors.isEmpty());
+}
+
+void TestForm1::errorBoxClosedByKeyStaysClosed_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("error");
+    QTest::addColumn<Qt::Key>("closingKey");
+    QTest::addColumn<QString>("afterBackspace");
+
+    const QString abc = QStringLiteral("'abc' is not a valid floating point value.");
+    const QString ab = QStringLiteral("'ab' is not a valid floating point value.");
+    const QString overflow = QStringLiteral("Floating point overflow.");
+    QTest::newRow("abc, closed with Enter") << "abc" << abc << Qt::Key_Return << ab;
+    QTest::newRow("abc, closed with Escape") << "abc" << abc << Qt::Key_Escape << ab;
+    // 1E3 reads: the Backspace converts it.
+    QTest::newRow("1E39, closed with Enter") << "1E39" << overflow << Qt::Key_Return << QString();
+    QTest::newRow("1E39, closed with Escape") << "1E39" << overflow << Qt::Key_Escape << QString();
+}
+
+// Regression: the box closes on the key's press and the release landed in the
+// field, whose text failed again and opened the box again, for ever. Here the
+// box is the application's own, and every key goes where the window system
+// sends it.
+void TestForm1::errorBoxClosedByKeyStaysClosed()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, error);
+    QFETCH(Qt::Key, closingKey);
+    QFETCH(QString, afterBackspace);
+
+    Application->SetErrorBox({});
+    const auto recordAgain = qScopeGuard([this] {
+        for (QMessageBox *box : ShownMessageBoxes())
+            box->close();
+        Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
+            FErrors.append({Text, Caption});
+        });
+    });
+    const auto shownBox = [] {
+        QCoreApplication::processEvents();
+        const QList<QMessageBox *> boxes = ShownMessageBoxes();
+        return boxes.size() == 1 ? boxes.first()->text() : QString::number(boxes.size());
+    };
+    const auto closeBox = [&] {
+        QVERIFY(QTest::qWaitForWindowActive(ShownMessageBoxes().value(0)));
+        SystemKey(true, closingKey);
+        QTRY_COMPARE(QApplication::focusWidget(), FForm->Edit1);
+        SystemKey(false, closingKey);
+        QTest::qWait(20);
+        QCOMPARE(shownBox(), QStringLiteral("0"));
+    };
+
+    QGuiApplication::clipboard()->setText(pasted);
+    SystemClick(Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(Q(FForm->Edit1->Text()), pasted);
+    QCOMPARE(shownBox(), error);
+    closeBox();
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
+
+    SystemClick(Qt::Key_Backspace);
+    if (afterBackspace.isEmpty()) {
+        QCOMPARE(shownBox(), QStringLiteral("0"));
+    } else {
+        QCOMPARE(shownBox(), afterBackspace);
+        closeBox();
+    }
+
+    SystemClick(Qt::Key_A, Qt::ControlModifier);
+    QCOMPARE(shownBox(), QStringLiteral("0"));
+    SystemClick(Qt::Key_5);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("5"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
+    QCOMPARE(shownBox(), QStringLiteral("0"));
+}
+
+namespace {
+
+// Right-clicks the field through its window and chooses the action of the
+// field's context menu shown as Name ("Paste", "Undo", ...) with a left
+// click, as a mouse does.
+void ChooseFromContextMenu(TzelEdit *field, const QString &name)
+{
+    QWidget *window = field->window();
+    QTest::mouseClick(window->windowHandle(), Qt::RightButton, {},
+                      field->mapTo(window, field->rect().center()));
+    QMenu *menu = nullptr;
+    QTRY_VERIFY((menu = qobject_cast<QMenu *>(QApplication::activePopupWidget())));
+    QAction *action = nullptr;
+    for (QAction *candidate : menu->actions())
+        if (candidate->text().remove(u'&').section(u'\t', 0, 0) == name)
+            action = candidate;
+    QVERIFY2(action && action->isEnabled(), qPrintable(name));
+    QTest::mouseClick(menu->windowHandle(), Qt::LeftButton, {},
+                      menu->actionGeometry(action).center());
+    QTRY_VERIFY(!QApplication::activePopupWidget());
+}
+
+} // namespace
+
+void TestForm1::editsWithoutKeysConvertAtOnce_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("partner");
+    QTest::addColumn<QString>("error");
+
+    // keys are typed into Celsius first (\b is Backspace); edit is what the
+    // mouse does then: a menu action, or "drop:TEXT" on the empty field, or
+    // what an input method commits ("commit:TEXT").
+    const QString none;
+    QTest::newRow("menu Paste over the selection") << "" << "Paste" << "-40" << "-40" << none;
+    QTest::newRow("menu Paste of abc")
+        << "" << "Paste" << "abc" << "32" << "'abc' is not a valid floating point value.";
+    QTest::newRow("menu Undo of typed 5") << "5" << "Undo" << "0" << "32" << none;
+    QTest::newRow("menu Undo then Redo") << "5" << "Undo Redo" << "5" << "41" << none;
+    QTest::newRow("menu Delete of the selection") << "1\x01" << "Delete" << "" << "32" << none;
+    QTest::newRow("drop of dragged text") << "\b" << "drop:98.6" << "98.6" << "209.48" << none;
+    QTest::newRow("drop of abc")
+        << "\b" << "drop:abc" << "abc" << "32" << "'abc' is not a valid floating point value.";
+    // An input method's commit is typed, not pasted: the keystroke filter
+    // sees each character.
+    QTest::newRow("input method commits 3x7") << "" << "commit:3x7" << "37" << "98.6" << none;
+}
+
+// Regression: an edit that no key release follows left the partner as it was
+// (100 beside 97.88), and Tab did not repair it.
+void TestForm1::editsWithoutKeysConvertAtOnce()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, edit);
+    QFETCH(QString, field);
+    QFETCH(QString, partner);
+    QFETCH(QString, error);
+
+    for (const QChar key : keys) {
+        if (key == u'\b')
+            press(Qt::Key_Backspace);
+        else if (key == u'\x01')
+            press(Qt::Key_A, Qt::ControlModifier);
+        else
+            type(key);
+    }
+    QGuiApplication::clipboard()->setText(field);
+    FErrors.clear();
+
+    for (const QString &step : edit.split(u' ')) {
+        if (step.startsWith(QStringLiteral("commit:"))) {
+            QInputMethodEvent commit;
+            commit.setCommitString(step.mid(7));
+            QApplication::sendEvent(QApplication::focusWidget(), &commit);
+        } else if (step.startsWith(QStringLiteral("drop:"))) {
+            QMimeData data;
+            data.setText(step.mid(5));
+            const QPointF at = FForm->Edit1->rect().center();
+            QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(FForm->Edit1, &enter);
+            QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+            QApplication::sendEvent(FForm->Edit1, &drop);
+            QVERIFY(drop.isAccepted());
+        } else {
+            ChooseFromContextMenu(FForm->Edit1, step);
+        }
+    }
+    QCOMPARE(Q(FForm->Edit1->Text()), field);
+    QTRY_COMPARE(Q(FForm->Edit2->Text()), partner);
+    QCoreApplication::processEvents();
+    QCOMPARE(FErrors.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QCOMPARE(FErrors.first().first, error);
+
+    // Converted once: a key that changes nothing, Tab and back change nothing.
+    press(Qt::Key_End);
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(Q(FForm->Edit2->Text()), partner);
+    QCOMPARE(FErrors.size(), error.isEmpty() ? 0 : 2); // leaving reads an unreadable text again
+}
+
+// The primary selection pasted with the middle button. The click that brings
+// the focus selects all, so the paste replaces the field's text; in the
+// focused field it goes where the pointer is.
+void TestForm1::middleClickPasteConverts()
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard->supportsSelection())
+        QSKIP("this platform has no primary selection (the X11 path is tried on a real display)");
+    clipboard->setText(QStringLiteral("-40"), QClipboard::Selection);
+    const QPoint at = FForm->Edit2->mapTo(FForm.get(), FForm->Edit2->rect().center());
+    QTest::mouseClick(window(), Qt::MiddleButton, {}, at);
+    QCOMPARE(QApplication::focusWidget(), FForm->Edit2);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("-40"));
+    QTRY_COMPARE(Q(FForm->Edit1->Text()), QStringLiteral("-40"));
+
+    clipboard->setText(QStringLiteral("1"), QClipboard::Selection);
+    QTest::mouseClick(window(), Qt::MiddleButton, {},
+                      FForm->Edit2->mapTo(FForm.get(), QPoint(FForm->Edit2->width() - 3, 10)));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("-401"));
+    QTRY_COMPARE(Q(FForm->Edit1->Text()), QStringLiteral("-240.56"));
+    QVERIFY(FErrors.isEmpty());
+}
+
+// A typed key converts when it is released, once; a key's paste likewise.
+void TestForm1::typedKeysConvertAtTheirRelease()
+{
+    QTest::keyPress(window(), Qt::Key_5);
+    QCoreApplication::processEvents();
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("5"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
+    QTest::keyRelease(window(), Qt::Key_5);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
+
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    press(Qt::Key_A, Qt::ControlModifier);
+    QTest::keyPress(window(), Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("abc"));
+    QVERIFY(FErrors.isEmpty());
+    QTest::keyRelease(window(), Qt::Key_V, Qt::ControlModifier);
+    QCoreApplication::processEvents();
+    QCOMPARE(FErrors.size(), 1);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
+}
+
+void TestForm1::pasteBeyondTheLimitIsRefusedWhole_data()
+{
+    QTest::addColumn<bool>("fromFahrenheit");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("partner");
+
+    // keys are typed in Celsius, or in Fahrenheit followed by Shift+Tab back
+    // to Celsius (whose text is then all selected); the paste goes there.
+    QTest::newRow("11 digits by Ctrl+V") << false << "" << "99999999999" << "key" << "0" << "32";
+    QTest::newRow("11 digits from the menu") << false << "" << "99999999999" << "menu" << "0" << "32";
+    QTest::newRow("11 digits dropped") << false << "\b" << "99999999999" << "drop" << "" << "32";
+    QTest::newRow("10 digits fit") << false << "" << "1000000000" << "key" << "1000000000" << "1.8E09";
+    QTest::newRow("3 digits after 8") << false << "12345678" << "123" << "key" << "12345678" << "2.2222E07";
+    // The audit's case: pasted over the 11-character text the conversion
+    // wrote, 15 digits were cut to 11.
+    QTest::newRow("15 digits over a written 11-character text")
+        << true << "31.99998" << "123456789012345" << "key" << "-1.0596E-05" << "32";
+    QTest::newRow("11 digits over a written 11-character text")
+        << true << "31.99998" << "12345678901" << "menu" << "-1.0596E-05" << "32";
+}
+
+// Regression: a paste longer than the field's limit was cut to its first 10
+// characters, a value ten times too small, without a sign.
+void TestForm1::pasteBeyondTheLimitIsRefusedWhole()
+{
+    QFETCH(bool, fromFahrenheit);
+    QFETCH(QString, keys);
+    QFETCH(QString, pasted);
+    QFETCH(QString, how);
+    QFETCH(QString, field);
+    QFETCH(QString, partner);
+
+    if (fromFahrenheit)
+        press(Qt::Key_Tab);
+    for (const QChar key : keys) {
+        if (key == u'\b')
+            press(Qt::Key_Backspace);
+        else
+            type(key);
+    }
+    if (fromFahrenheit)
+        press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), FForm->Edit1);
+    const QString before = Q(FForm->Edit1->Text());
+
+    QGuiApplication::clipboard()->setText(pasted);
+    if (how == "key") {
+        press(Qt::Key_V, Qt::ControlModifier);
+    } else if (how == "menu") {
+        ChooseFromContextMenu(FForm->Edit1, QStringLiteral("Paste"));
+    } else {
+        QMimeData data;
+        data.setText(pasted);
+        const QPoint at = FForm->Edit1->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(FForm->Edit1, &enter);
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(FForm->Edit1, &drop);
+        QVERIFY(drop.isAccepted());
+    }
+    QCoreApplication::processEvents();
+    QCOMPARE(Q(FForm->Edit1->Text()), field);
+    QCOMPARE(Q(FForm->Edit2->Text()), partner);
+    QVERIFY(FErrors.isEmpty());
+    if (field == before && before.size() > 10) {
+        // Deleting from a long written text still works.
+        press(Qt::Key_End);
+        press(Qt::Key_Backspace);
+        QCOMPARE(Q(FForm->Edit1->Text()), before.chopped(1));
+    }
 }
 
 // Both ',' and '.' give the locale's separator once the application has

@@ -1,11 +1,13 @@
 // The converter's field rules driven by random editing sessions on two
 // in-memory fields that behave like the window's (at most 10 characters typed
-// or pasted, the caret at the end after a rule rewrites the text).
+// or pasted, what does not fit refused whole, the caret at the end after a
+// rule rewrites the text).
 //
 // The text is a script, one code unit per action:
 //   U+0009 (Tab)      the focus moves to the other field (Exit of the one left)
 //   U+E000 + n        the caret moves to n (mod length + 1)
-//   U+E100 + n        the next n & 0xF units are pasted at the caret (no filter)
+//   U+E100 + n        the next n & 0xF units are pasted at the caret (no
+//                     filter), and the field converts (KeyUp)
 //   U+E200            a key is released without typing (Shift, an arrow)
 //   U+E300            select all
 //   U+E400            hold: typed keys repeat without being released, until
@@ -90,7 +92,8 @@ struct Session
     TMemoryField Fields[2];
     TConverterRules Rules{Fields[0], Fields[1]};
     // What a key release may take as already converted: the text a rule last
-    // wrote into the field, and the text of its last successful key release.
+    // wrote into the field, and the text its last key release left, whether
+    // that release converted or failed.
     UnicodeString Settled[2];
     UnicodeString Released[2];
     std::string Log; // the actions so far, for the report
@@ -186,6 +189,8 @@ struct Session
         if (message) {
             CheckConvertError(what, *message, f);
             Check(Of(partner).Text == partnerBefore, what + ": the partner changed although the rule failed" + State());
+            // The failing text is settled: its error shows once.
+            Released[i] = Of(f).Text;
             return;
         }
         if (mayRest && Of(f).Text == ownBefore && Of(partner).Text == partnerBefore && !Of(partner).Written)
@@ -237,12 +242,13 @@ struct Caret
         if (Position + Selected > text.size())
             Selected = text.size() - Position;
     }
+    // What does not fit is refused whole, selection and all.
     void Replace(UnicodeString &text, const UnicodeString &with)
     {
-        const std::size_t room = MaxLength + Selected > text.size() ? MaxLength + Selected - text.size() : 0;
-        const UnicodeString inserted = with.substr(0, room);
-        text.replace(Position, Selected, inserted);
-        Position += inserted.size();
+        if (!with.empty() && text.size() - Selected + with.size() > MaxLength)
+            return;
+        text.replace(Position, Selected, with);
+        Position += with.size();
         Selected = 0;
     }
 };
@@ -289,6 +295,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             k += n;
             caret.Replace(s.Of(focus).Text, pasted);
             s.Log += " paste " + Show(pasted);
+            // No key release follows a paste from the menu: the field
+            // converts right after it, which may rewrite the text.
+            s.KeyUp(focus);
+            if (s.Of(focus).Written)
+                caret = Caret{s.Of(focus).Text.size(), 0};
+            caret.Clamp(s.Of(focus).Text);
             continue;
         }
         if (u == 0xE200) {
