@@ -49,6 +49,30 @@ void CentreOver(QLabel *Label, const QWidget *Field)
     Label->setGeometry(Left, Label->y(), Size.width(), Size.height());
 }
 
+// Tells a screen reader what the two fields hold once a rule is done with
+// them, also when it stops halfway: the minus key may already have rewritten
+// the field, and an exit rewrites the text the other field describes.
+class TDescribeWhenDone
+{
+public:
+    TDescribeWhenDone(TzelEdit &Celsius, TzelEdit &Fahrenheit)
+        : FCelsius(Celsius)
+        , FFahrenheit(Fahrenheit)
+    {
+    }
+    ~TDescribeWhenDone()
+    {
+        DescribePartner(FCelsius, FFahrenheit);
+        DescribePartner(FFahrenheit, FCelsius);
+    }
+    TDescribeWhenDone(const TDescribeWhenDone &) = delete;
+    TDescribeWhenDone &operator=(const TDescribeWhenDone &) = delete;
+
+private:
+    TzelEdit &FCelsius;
+    TzelEdit &FFahrenheit;
+};
+
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
@@ -88,6 +112,9 @@ TForm1::TForm1(QWidget *parent)
     // "0" and "32" from the layout agree already; a key that changes nothing
     // (Tab, Shift, an arrow) must not rewrite them.
     FRules->Settle();
+    // A screen reader hears each field's partner from the start.
+    DescribePartner(*Edit1, *Edit2);
+    DescribePartner(*Edit2, *Edit1);
 
     BindEvents();
 }
@@ -168,11 +195,8 @@ void TForm1::Edit2ChangeWithoutKeyUp(QObject *)
 
 void TForm1::LiveConversion(TScale Field)
 {
+    const TDescribeWhenDone Describe(*Edit1, *Edit2);
     FRules->KeyUp(Field);
-    if (Field == TScale::Celsius)
-        DescribePartner(*Edit1, *Edit2);
-    else
-        DescribePartner(*Edit2, *Edit1);
 }
 
 void TForm1::Button1Click(QObject *)
@@ -184,10 +208,12 @@ void TForm1::Button1Click(QObject *)
 
 void TForm1::Edit1Exit(QObject *)
 {
+    const TDescribeWhenDone Describe(*Edit1, *Edit2);
     FRules->Exit(TScale::Celsius);
 }
 
 void TForm1::Edit2Exit(QObject *)
 {
+    const TDescribeWhenDone Describe(*Edit1, *Edit2);
     FRules->Exit(TScale::Fahrenheit);
 }

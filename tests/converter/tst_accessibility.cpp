@@ -28,6 +28,7 @@ private slots:
     void liveConversionDescribesPartner_data();
     void liveConversionDescribesPartner();
     void keyThatChangesNothingKeepsTheDescription();
+    void bothFieldsDescribedFromTheStart();
 
 private:
     void press(Qt::Key key) { PressKey(FForm->windowHandle(), key); }
@@ -97,7 +98,8 @@ void TestAccessibility::liveConversionDescribesPartner_data()
     QTest::newRow("Fahrenheit typed") << QList<int>{Qt::Key_Tab, '2', '1', '2'} << "Edit2"
                                       << "100 Celsius";
     QTest::newRow("minus flips the value described") << QList<int>{'5', '-'} << "Edit1" << "23 Fahrenheit";
-    // Tab's release lands in the partner, whose conversion runs there.
+    // Leaving Edit1 normalises it, and Edit2 learns what it holds now; Tab's
+    // release in Edit2 runs no rule of its own.
     QTest::newRow("Tab's release in the partner") << QList<int>{'0', '.', '0', '0', '1', Qt::Key_Tab}
                                                   << "Edit2" << "0.001 Celsius";
 }
@@ -130,7 +132,18 @@ void TestAccessibility::keyThatChangesNothingKeepsTheDescription()
     press(Qt::Key_Shift);
     press(Qt::Key_End);
     QCOMPARE(FForm->Edit1->accessibleDescription(), QStringLiteral("98.6 Fahrenheit"));
-    QCOMPARE(FForm->Edit2->accessibleDescription(), QString());
+    QCOMPARE(FForm->Edit2->accessibleDescription(), QStringLiteral("37 Celsius"));
+}
+
+// A field's description never lags behind its partner: both are said from
+// the start, and a rule run in one field updates the other's as well.
+void TestAccessibility::bothFieldsDescribedFromTheStart()
+{
+    QCOMPARE(FForm->Edit1->accessibleDescription(), QStringLiteral("32 Fahrenheit"));
+    QCOMPARE(FForm->Edit2->accessibleDescription(), QStringLiteral("0 Celsius"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("212"));
+    QCOMPARE(FForm->Edit1->accessibleDescription(), QStringLiteral("212 Fahrenheit"));
 }
 
 QTEST_MAIN(TestAccessibility)
