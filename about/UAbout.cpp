@@ -34,9 +34,9 @@ QPixmap AboutPicture(const QPixmap &LayoutPicture, qreal DevicePixelRatio)
 {
     if (DevicePixelRatio <= 1)
         return LayoutPicture;
-    QIcon Picture;
-    Picture.addFile(QStringLiteral(":/about/about@2x.png"));
-    return Picture.pixmap(LayoutPicture.deviceIndependentSize().toSize(), DevicePixelRatio);
+    QIcon picture;
+    picture.addFile(QStringLiteral(":/about/about@2x.png"));
+    return picture.pixmap(LayoutPicture.deviceIndependentSize().toSize(), DevicePixelRatio);
 }
 
 } // namespace
@@ -71,18 +71,18 @@ TFormAbout::TFormAbout(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    QPixmap NoIcon(16, 16);
-    NoIcon.fill(Qt::transparent);
-    setWindowIcon(QIcon(NoIcon));
+    QPixmap noIcon(16, 16);
+    noIcon.fill(Qt::transparent);
+    setWindowIcon(QIcon(noIcon));
     setFixedSize(size());
 
     // A button with a modal result ends the modal run with it when clicked,
     // whether by the mouse, plain Enter or Space.
-    for (QPushButton *Button : findChildren<QPushButton *>()) {
-        ClickOnPlainEnter(Button);
-        const int Result = Button->property("ModalResult").toInt();
-        if (Result != 0)
-            connect(Button, &QPushButton::clicked, this, [this, Result] { done(Result); });
+    for (QPushButton *button : findChildren<QPushButton *>()) {
+        ClickOnPlainEnter(button);
+        const int result = button->property("ModalResult").toInt();
+        if (result != 0)
+            connect(button, &QPushButton::clicked, this, [this, result] { done(result); });
     }
 }
 
@@ -93,19 +93,19 @@ void TFormAbout::showEvent(QShowEvent *event)
     // Centred at every showing, wherever the window that opened it stands;
     // not on a restore from the task bar.
     if (!event->spontaneous()) {
-        QWidget *Active = QApplication::activeWindow();
-        if (Active != this)
-            FActiveBefore = Active;
-        const QScreen *Screen = Active ? Active->screen() : QGuiApplication::primaryScreen();
-        if (Screen) {
-            FScreenCentre = Screen->availableGeometry().center();
+        QWidget *active = QApplication::activeWindow();
+        if (active != this)
+            FActiveBefore = active;
+        const QScreen *target = active ? active->screen() : QGuiApplication::primaryScreen();
+        if (target) {
+            FScreenCentre = target->availableGeometry().center();
             // A window's frame is known only once the window manager has
             // framed it; till then the opener's frame, from the same window
             // manager, is the best guess, and the real one corrects it.
-            QMargins Frame = FrameMargins();
-            if (Frame.isNull() && Active && Active->windowHandle())
-                Frame = Active->windowHandle()->frameMargins();
-            CentreFrame(Frame);
+            QMargins frame = FrameMargins();
+            if (frame.isNull() && active && active->windowHandle())
+                frame = active->windowHandle()->frameMargins();
+            CentreFrame(frame);
             FFrameGuessed = true;
         }
     }
@@ -132,9 +132,9 @@ QMargins TFormAbout::FrameMargins() const
 // framed would be taken for the client's, half a title bar too high.
 void TFormAbout::CentreFrame(const QMargins &Frame)
 {
-    QRect Outer = QRect(QPoint(), size()).marginsAdded(Frame);
-    Outer.moveCenter(FScreenCentre);
-    setGeometry(Outer.marginsRemoved(Frame));
+    QRect outer = QRect(QPoint(), size()).marginsAdded(Frame);
+    outer.moveCenter(FScreenCentre);
+    setGeometry(outer.marginsRemoved(Frame));
 }
 
 void TFormAbout::hideEvent(QHideEvent *event)

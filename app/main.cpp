@@ -31,40 +31,40 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[])
     if (argc < 2)
         return std::nullopt;
     // The usage line names the program, not the path it was started by.
-    char Name[sizeof ProgramName];
-    std::copy(std::begin(ProgramName), std::end(ProgramName), Name);
-    int CoreArgc = 1;
-    char *CoreArgv[] = {Name, nullptr};
-    const QCoreApplication Core(CoreArgc, CoreArgv);
+    char name[sizeof ProgramName];
+    std::copy(std::begin(ProgramName), std::end(ProgramName), name);
+    int coreArgc = 1;
+    char *coreArgv[] = {name, nullptr};
+    const QCoreApplication core(coreArgc, coreArgv);
 
-    QCommandLineParser Parser;
-    Parser.setApplicationDescription(
+    QCommandLineParser parser;
+    parser.setApplicationDescription(
         QStringLiteral("Converts temperatures between Celsius and Fahrenheit while you type."));
     // One of Qt's own options, -reverse, would otherwise read as -r -e -v ...
-    Parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
-    const QCommandLineOption Help({QStringLiteral("h"), QStringLiteral("help")},
+    parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    const QCommandLineOption help({QStringLiteral("h"), QStringLiteral("help")},
                                   QStringLiteral("Shows this help and ends."));
-    const QCommandLineOption Version({QStringLiteral("v"), QStringLiteral("version")},
+    const QCommandLineOption version({QStringLiteral("v"), QStringLiteral("version")},
                                      QStringLiteral("Shows the version and ends."));
-    Parser.addOption(Help);
-    Parser.addOption(Version);
-    QStringList Arguments;
+    parser.addOption(help);
+    parser.addOption(version);
+    QStringList arguments;
     for (int i = 0; i < argc; ++i)
-        Arguments << QString::fromLocal8Bit(argv[i]);
+        arguments << QString::fromLocal8Bit(argv[i]);
     // An argument we do not know is not an error: it used to be ignored.
-    Parser.parse(Arguments);
+    parser.parse(arguments);
 
-    QString Answer;
-    if (Parser.isSet(Help))
-        Answer = Parser.helpText()
+    QString answer;
+    if (parser.isSet(help))
+        answer = parser.helpText()
             + QStringLiteral("\nQt's standard options (-platform, -display, -style, ...) are passed on "
                              "to Qt;\nany other argument is ignored.\n");
-    else if (Parser.isSet(Version))
-        Answer = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
+    else if (parser.isSet(version))
+        answer = QStringLiteral("%1 %2\n").arg(QCoreApplication::applicationName(),
                                                 QCoreApplication::applicationVersion());
     else
         return std::nullopt;
-    std::fputs(Answer.toLocal8Bit().constData(), stdout);
+    std::fputs(answer.toLocal8Bit().constData(), stdout);
     return std::fflush(stdout) == 0 ? EXIT_SUCCESS : EXIT_FAILURE;
 }
 
@@ -74,34 +74,34 @@ std::optional<int> AnswerCommandLine(int argc, char *argv[])
 // the held-back messages go out as they would have.
 struct THeldMessage
 {
-    QtMsgType Type;
-    QByteArray Category;
-    QString Text;
+    QtMsgType type;
+    QByteArray category;
+    QString text;
 };
 QList<THeldMessage> HeldMessages;
 QtMessageHandler PassOn = nullptr;
 
-void HoldStartMessage(QtMsgType Type, const QMessageLogContext &Context, const QString &Text)
+void HoldStartMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
 {
-    if (Type == QtFatalMsg && Text.contains(QLatin1String("platform plugin"))) {
-        QByteArrayList Displays;
-        for (const char *Variable : {"DISPLAY", "WAYLAND_DISPLAY"})
-            if (const QByteArray Value = qgetenv(Variable); !Value.isEmpty())
-                Displays << Variable + QByteArray(" \"") + Value + '"';
-        if (Displays.isEmpty())
+    if (type == QtFatalMsg && text.contains(QLatin1String("platform plugin"))) {
+        QByteArrayList displays;
+        for (const char *variable : {"DISPLAY", "WAYLAND_DISPLAY"})
+            if (const QByteArray value = qgetenv(variable); !value.isEmpty())
+                displays << variable + QByteArray(" \"") + value + '"';
+        if (displays.isEmpty())
             std::fprintf(stderr, "%s: no display to show the window on "
                                  "(neither DISPLAY nor WAYLAND_DISPLAY is set)\n", ProgramName);
         else
             std::fprintf(stderr, "%s: cannot open the display to show the window on (%s)\n",
-                         ProgramName, Displays.join(", ").constData());
+                         ProgramName, displays.join(", ").constData());
         // Nothing of Qt is in a state to be torn down.
         std::_Exit(EXIT_FAILURE);
     }
-    if (Type == QtFatalMsg) {
-        PassOn(Type, Context, Text);
+    if (type == QtFatalMsg) {
+        PassOn(type, context, text);
         return;
     }
-    HeldMessages.append({Type, Context.category, Text});
+    HeldMessages.append({type, context.category, text});
 }
 
 void HoldStartMessages()
@@ -112,9 +112,9 @@ void HoldStartMessages()
 void ReleaseStartMessages()
 {
     qInstallMessageHandler(PassOn);
-    for (const THeldMessage &Message : std::as_const(HeldMessages)) {
-        const QMessageLogContext Context(nullptr, 0, nullptr, Message.Category.constData());
-        PassOn(Message.Type, Context, Message.Text);
+    for (const THeldMessage &message : std::as_const(HeldMessages)) {
+        const QMessageLogContext context(nullptr, 0, nullptr, message.category.constData());
+        PassOn(message.type, context, message.text);
     }
     HeldMessages.clear();
 }
@@ -123,15 +123,15 @@ void ReleaseStartMessages()
 // density also the renderings of twice the small ones, which Qt picks there
 // instead of reducing the 128-pixel one. Every size added is decoded at start,
 // so a screen of ordinary density does without them.
-QIcon WindowIcon(qreal DevicePixelRatio)
+QIcon WindowIcon(qreal devicePixelRatio)
 {
-    QList<int> Sizes{32, 48, 128};
-    if (DevicePixelRatio > 1)
-        Sizes << 64 << 96;
-    QIcon Icon;
-    for (const int Size : std::as_const(Sizes))
-        Icon.addFile(QStringLiteral(":/icons/%1x%1/org.example.Calorimo.png").arg(Size));
-    return Icon;
+    QList<int> sizes{32, 48, 128};
+    if (devicePixelRatio > 1)
+        sizes << 64 << 96;
+    QIcon icon;
+    for (const int size : std::as_const(sizes))
+        icon.addFile(QStringLiteral(":/icons/%1x%1/org.example.Calorimo.png").arg(size));
+    return icon;
 }
 
 // Start-up measurements run the program to the point where its window is on
@@ -141,8 +141,8 @@ void QuitWhenIdle()
 {
     auto *idle = new QTimer(qApp);
     QObject::connect(idle, &QTimer::timeout, qApp, [] {
-        const QWidget *Main = Application->MainForm();
-        if (Main && Main->windowHandle() && Main->windowHandle()->isExposed())
+        const QWidget *mainForm = Application->MainForm();
+        if (mainForm && mainForm->windowHandle() && mainForm->windowHandle()->isExposed())
             Application->Terminate();
     });
     idle->start(0);
@@ -154,8 +154,8 @@ int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("Calorimo"));
     QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0.0"));
-    if (const std::optional<int> Status = AnswerCommandLine(argc, argv))
-        return *Status;
+    if (const std::optional<int> status = AnswerCommandLine(argc, argv))
+        return *status;
 
     HoldStartMessages();
     QApplication qtApplication(argc, argv);

@@ -11,8 +11,8 @@ namespace {
 QAccessibleInterface *ConverterWindowInterface(const QString &, QObject *Object)
 {
     // A plain top-level QWidget would read as a filler, and its title unsaid.
-    if (auto *Window = qobject_cast<TForm1 *>(Object); Window && Window->isWindow())
-        return new QAccessibleWidget(Window, QAccessible::Window);
+    if (auto *window = qobject_cast<TForm1 *>(Object); window && window->isWindow())
+        return new QAccessibleWidget(window, QAccessible::Window);
     return nullptr;
 }
 
@@ -20,11 +20,11 @@ QAccessibleInterface *ConverterWindowInterface(const QString &, QObject *Object)
 
 void ExposeConverterAsWindow()
 {
-    static const bool Installed = [] {
+    static const bool installed = [] {
         QAccessible::installFactory(ConverterWindowInterface);
         return true;
     }();
-    Q_UNUSED(Installed);
+    Q_UNUSED(installed);
 }
 
 void DescribePartner(QWidget &Field, const QLineEdit &Partner)

@@ -44,9 +44,9 @@ private:
 // face the layout was made with.
 void CentreOver(QLabel *Label, const QWidget *Field)
 {
-    const QSize Size = Label->sizeHint();
-    const int Left = Field->x() + (Field->width() - Size.width() + 1) / 2;
-    Label->setGeometry(Left, Label->y(), Size.width(), Size.height());
+    const QSize size = Label->sizeHint();
+    const int left = Field->x() + (Field->width() - size.width() + 1) / 2;
+    Label->setGeometry(left, Label->y(), size.width(), size.height());
 }
 
 // Tells a screen reader what the two fields hold once a rule is done with
@@ -91,9 +91,9 @@ TForm1::TForm1(QWidget *parent)
     Edit2 = ui->Edit2;
 
     setFont(LayoutFont(QStringLiteral("Tahoma"), -11));
-    const QFont FieldFont = LayoutFont(QStringLiteral("Tahoma"), -16);
-    for (QWidget *Control : std::initializer_list<QWidget *>{Label1, Label2, Edit1, Edit2})
-        Control->setFont(FieldFont);
+    const QFont fieldFont = LayoutFont(QStringLiteral("Tahoma"), -16);
+    for (QWidget *control : std::initializer_list<QWidget *>{Label1, Label2, Edit1, Edit2})
+        control->setFont(fieldFont);
     CentreOver(Label1, Edit1);
     CentreOver(Label2, Edit2);
 
@@ -103,8 +103,8 @@ TForm1::TForm1(QWidget *parent)
                    | Qt::WindowCloseButtonHint);
     // The frame is not known before the window is first shown; centring the
     // client area puts the window off centre by half the title bar at most.
-    if (const QScreen *Screen = screen())
-        move(Screen->availableGeometry().center() - rect().center());
+    if (const QScreen *current = screen())
+        move(current->availableGeometry().center() - rect().center());
 
     FCelsiusText = std::make_unique<TEditText>(*Edit1);
     FFahrenheitText = std::make_unique<TEditText>(*Edit2);
@@ -202,8 +202,8 @@ void TForm1::LiveConversion(TScale Field)
 void TForm1::Button1Click(QObject *)
 {
     // Made for one showing, with no owner, and freed however the showing ends.
-    const auto FormAbout = std::make_unique<TFormAbout>(nullptr);
-    FormAbout->exec();
+    const auto formAbout = std::make_unique<TFormAbout>(nullptr);
+    formAbout->exec();
 }
 
 void TForm1::Edit1Exit(QObject *)

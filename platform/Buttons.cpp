@@ -19,16 +19,16 @@ protected:
     {
         if (Event->type() != QEvent::KeyPress)
             return false;
-        const auto *Key = static_cast<QKeyEvent *>(Event);
-        if (Key->key() != Qt::Key_Return && Key->key() != Qt::Key_Enter)
+        const auto *keyEvent = static_cast<QKeyEvent *>(Event);
+        if (keyEvent->key() != Qt::Key_Return && keyEvent->key() != Qt::Key_Enter)
             return false;
         // A dialog would click its default button on any Enter, and a button
         // that is its own default clicks even with Shift held.
-        constexpr Qt::KeyboardModifiers Chords
+        constexpr Qt::KeyboardModifiers chords
             = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
-        auto *Button = static_cast<QAbstractButton *>(Watched);
-        if (!(Key->modifiers() & Chords) && !Key->isAutoRepeat() && Button->isEnabled())
-            Button->click();
+        auto *button = static_cast<QAbstractButton *>(Watched);
+        if (!(keyEvent->modifiers() & chords) && !keyEvent->isAutoRepeat() && button->isEnabled())
+            button->click();
         return true;
     }
 };

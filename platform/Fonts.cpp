@@ -3,8 +3,8 @@
 QFont LayoutFont(const QString &Face, int Height)
 {
     Q_ASSERT(Height < 0);
-    QFont Font(Face);
-    Font.setStyleHint(QFont::SansSerif);
-    Font.setPixelSize(-Height);
-    return Font;
+    QFont font(Face);
+    font.setStyleHint(QFont::SansSerif);
+    font.setPixelSize(-Height);
+    return font;
 }

@@ -52,7 +52,8 @@ public:
 
     QWidget *MainForm() const { return FMainForm; }
 
-    // The program file's name by the title rule ("calorimo" -> "Calorimo").
+    // The program file's name by the title rule: cut at its first dot, every
+    // letter after the first in lower case ("CALORIMO.EXE" -> "Calorimo").
     QString Title() const;
 
     // The default handling of an exception that escaped an event handler:
