@@ -15,6 +15,9 @@
 
 namespace {
 
+// The settings of an English-speaking user: '.' as the decimal separator.
+const TFormatSettings Settings;
+
 // What the fields hold while someone converts: typed entries, short forms
 // the converter wrote, and a few with an exponent.
 const std::vector<std::string> &FieldTexts()
@@ -61,7 +64,7 @@ void BM_Parse_StrToFloat(benchmark::State &state)
     const auto &texts = FieldTexts16();
     for (auto _ : state)
         for (const UnicodeString &text : texts)
-            benchmark::DoNotOptimize(StrToFloat(text));
+            benchmark::DoNotOptimize(StrToFloat(text, Settings));
 }
 
 void BM_Parse_strtold(benchmark::State &state)
@@ -80,7 +83,7 @@ void BM_Short_FloatToStrF(benchmark::State &state)
     const auto &values = FieldValues();
     for (auto _ : state)
         for (long double value : values)
-            benchmark::DoNotOptimize(FloatToStrF(value, ffGeneral, 5, 2));
+            benchmark::DoNotOptimize(FloatToStrF(value, ffGeneral, 5, 2, Settings));
 }
 
 void BM_Short_snprintf(benchmark::State &state)
@@ -99,7 +102,7 @@ void BM_Long_FloatToStr(benchmark::State &state)
     const auto &values = FieldValues();
     for (auto _ : state)
         for (long double value : values)
-            benchmark::DoNotOptimize(FloatToStr(value));
+            benchmark::DoNotOptimize(FloatToStr(value, Settings));
 }
 
 void BM_Long_snprintf(benchmark::State &state)

@@ -1,7 +1,5 @@
 #include "Forms.h"
 
-#include "FormatSettings.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -63,8 +61,9 @@ UnicodeString InnermostMessage(const std::exception &e, UnicodeString message)
 class TApplication::TSettingsWatcher : public QAbstractNativeEventFilter
 {
 public:
-    TSettingsWatcher()
-        : FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated"))
+    explicit TSettingsWatcher(TFormatSettings &Settings)
+        : FSettings(Settings)
+        , FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated"))
     {
     }
 
@@ -76,8 +75,8 @@ public:
         if (msg->message == WM_SETTINGCHANGE
             || (FTaskbarCreated != 0 && msg->message == FTaskbarCreated)) {
             SetThreadLocale(LOCALE_USER_DEFAULT);
-            FormatSettings.DecimalSeparator = Read(LOCALE_SDECIMAL, u'.');
-            FormatSettings.ThousandSeparator = Read(LOCALE_STHOUSAND, u',');
+            FSettings.DecimalSeparator = Read(LOCALE_SDECIMAL, u'.');
+            FSettings.ThousandSeparator = Read(LOCALE_STHOUSAND, u',');
         }
         return false;
     }
@@ -93,6 +92,7 @@ private:
         return char16_t(buffer[0]);
     }
 
+    TFormatSettings &FSettings;
     UINT FTaskbarCreated;
 };
 #else
@@ -126,7 +126,7 @@ void TApplication::Initialize()
     qApp->installEventFilter(this);
 #ifdef Q_OS_WIN
     if (!FSettingsWatcher) {
-        FSettingsWatcher = std::make_unique<TSettingsWatcher>();
+        FSettingsWatcher = std::make_unique<TSettingsWatcher>(FFormatSettings);
         qApp->installNativeEventFilter(FSettingsWatcher.get());
     }
 #endif
@@ -206,9 +206,9 @@ void TApplication::SetErrorBox(TErrorBox Box)
 void TApplication::UpdateFormatSettings()
 {
     const QLocale locale;
-    FormatSettings.DecimalSeparator
+    FFormatSettings.DecimalSeparator
         = SeparatorFromSetting(locale.decimalPoint().toStdU16String(), u'.');
-    FormatSettings.ThousandSeparator
+    FFormatSettings.ThousandSeparator
         = SeparatorFromSetting(locale.groupSeparator().toStdU16String(), u',');
 }
 

@@ -4,6 +4,7 @@
 // error box that every exception escaping an event handler ends up in.
 
 #include "Classes.h"
+#include "FormatSettings.h"
 #include "SysUtils.h"
 
 #include <QList>
@@ -69,6 +70,11 @@ public:
     // is the system's unless the program sets another). Fields keep their text.
     void UpdateFormatSettings();
 
+    // The program's one format settings record. Its address stays the same
+    // for the application object's life, so whoever is handed it sees every
+    // re-read.
+    const TFormatSettings &FormatSettings() const { return FFormatSettings; }
+
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
@@ -79,6 +85,7 @@ private:
     QPointer<QWidget> FMainForm;
     QList<QPointer<QWidget>> FForms;
     TErrorBox FErrorBox;
+    TFormatSettings FFormatSettings;
     // Windows announces regional-settings changes only as window messages.
     class TSettingsWatcher;
     std::unique_ptr<TSettingsWatcher> FSettingsWatcher;

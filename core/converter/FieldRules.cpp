@@ -1,7 +1,6 @@
 #include "FieldRules.h"
 
 #include "FloatText.h"
-#include "FormatSettings.h"
 
 #include <cmath>
 #include <cstddef>
@@ -21,7 +20,10 @@ TScale PartnerOf(TScale Field)
     return Field == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
 }
 
-UnicodeString ShortForm(long double Value) { return FloatToStrF(Value, ffGeneral, 5, 2); }
+UnicodeString ShortForm(long double Value, const TFormatSettings &Settings)
+{
+    return FloatToStrF(Value, ffGeneral, 5, 2, Settings);
+}
 
 // The '-' that a minus key left in the text: the first one after the leading
 // sign that is not the sign of an exponent. A short form such as 5.5556E-06
@@ -41,16 +43,16 @@ std::size_t TypedMinus(const UnicodeString &Text)
 // them); where it would cut off an exponent (-9.99999 for -1E-05) or integer
 // digits (-1234567 for -123456792) the value would change by orders of
 // magnitude, so the short form is written instead.
-UnicodeString NegatedText(float Negated)
+UnicodeString NegatedText(float Negated, const TFormatSettings &Settings)
 {
-    const UnicodeString Long = FloatToStr(Negated);
+    const UnicodeString Long = FloatToStr(Negated, Settings);
     if (Long.size() <= NegatedLength)
         return Long;
-    const std::size_t Separator = Long.find(FormatSettings.DecimalSeparator);
+    const std::size_t Separator = Long.find(Settings.DecimalSeparator);
     const bool CutsFractionOnly = Long.find(u'E') == UnicodeString::npos
                                   && Separator != UnicodeString::npos
                                   && Separator <= NegatedLength;
-    return CutsFractionOnly ? Long.substr(0, NegatedLength) : ShortForm(Negated);
+    return CutsFractionOnly ? Long.substr(0, NegatedLength) : ShortForm(Negated, Settings);
 }
 
 } // namespace
@@ -98,8 +100,10 @@ char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t Decim
     return u'\0';
 }
 
-TConverterRules::TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit)
+TConverterRules::TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit,
+                                 const TFormatSettings &Settings)
     : FFields{&Celsius, &Fahrenheit}
+    , FSettings(Settings)
 {
 }
 
@@ -131,7 +135,7 @@ UnicodeString TConverterRules::Write(TScale Field, const UnicodeString &Text)
 
 void TConverterRules::KeyPress(TScale Field, char16_t &Key) const
 {
-    Key = FilterKeystroke(FieldOf(Field).GetText(), Key, FormatSettings.DecimalSeparator);
+    Key = FilterKeystroke(FieldOf(Field).GetText(), Key, FSettings.DecimalSeparator);
 }
 
 // A key release converts only a text that nobody has converted or written
@@ -156,16 +160,16 @@ void TConverterRules::KeyUp(TScale Field)
         Text = Write(Field, Text);
         if (Text == u"-")
             Text = Write(Field, u"0");
-        const float Negated = RoundToSingle(StrToFloat(Text) * -1);
-        Text = Write(Field, NegatedText(Negated));
+        const float Negated = RoundToSingle(StrToFloat(Text, FSettings) * -1);
+        Text = Write(Field, NegatedText(Negated, FSettings));
     }
 
     // A field being cleared, or just given its sign, reads as zero so that the
     // partner follows while the user is still typing.
-    const float Value = Text.empty() || Text == u"-" ? 0.0f : RoundToSingle(StrToFloat(Text));
+    const float Value = Text.empty() || Text == u"-" ? 0.0f : RoundToSingle(StrToFloat(Text, FSettings));
     const float Converted =
         Field == TScale::Celsius ? CelsiusToFahrenheit(Value) : FahrenheitToCelsius(Value);
-    Write(PartnerOf(Field), ShortForm(Converted));
+    Write(PartnerOf(Field), ShortForm(Converted, FSettings));
     FSettled[IndexOf(Field)] = Text;
 }
 
@@ -175,7 +179,7 @@ void TConverterRules::Exit(TScale Field)
 {
     const UnicodeString Text = FieldOf(Field).GetText();
     if (Text == u"-" || Text.empty()
-        || (Text.size() == 1 && Text.front() == FormatSettings.DecimalSeparator))
+        || (Text.size() == 1 && Text.front() == FSettings.DecimalSeparator))
         Write(Field, u"0");
-    Write(Field, ShortForm(StrToFloat(FieldOf(Field).GetText())));
+    Write(Field, ShortForm(StrToFloat(FieldOf(Field).GetText(), FSettings), FSettings));
 }

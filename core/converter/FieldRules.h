@@ -4,6 +4,7 @@
 // the live conversion (minus key, then conversion into the partner) and the
 // exit normalisation, with the two conversion functions they use.
 
+#include "FormatSettings.h"
 #include "SysUtils.h"
 
 #include <optional>
@@ -44,10 +45,12 @@ char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t Decim
 // A text the minus key wrote and that then failed to read (5-- leaves 5-) is
 // settled too: the error shows once, and again on the next edit or on leaving.
 // Errors are raised as exceptions and leave whatever a rule already wrote.
+// The rules read the decimal separator from Settings at every use, so a
+// change of the record (a new regional setting) applies to the next key.
 class TConverterRules
 {
 public:
-    TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit);
+    TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit, const TFormatSettings &Settings);
 
     // Takes both fields' present texts as settled (the window's set-up).
     void Settle();
@@ -65,6 +68,7 @@ private:
     void Settle(TScale Field);
 
     TFieldText *FFields[2];
+    const TFormatSettings &FSettings;
     // Empty until the window's set-up or a rule first writes the field, so an
     // empty field is not taken as settled before anyone has looked at it.
     std::optional<UnicodeString> FSettled[2];

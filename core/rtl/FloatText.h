@@ -2,7 +2,8 @@
 
 // Number texts: the number parse and the general number forms, exact to the
 // character, on the 80-bit extended type. Locale-free: only the decimal
-// separator of the format settings passed in is used, never the C locale.
+// separator of the format settings passed in with each call is used, never
+// the C locale nor a global.
 
 #include "FormatSettings.h"
 #include "SysUtils.h"
@@ -21,14 +22,14 @@ enum TFloatFormat { ffGeneral };
 // subnormal. Raises EConvertError "'S' is not a valid floating point value" on
 // any other text and on overflow. Runs with rounding to nearest and exceptions
 // masked, and leaves the caller's floating-point environment as it found it.
-long double StrToFloat(const UnicodeString &S, const TFormatSettings &Settings = FormatSettings);
+long double StrToFloat(const UnicodeString &S, const TFormatSettings &Settings);
 
 // The general format: Precision significant digits (half away from zero, judged
 // on the value rounded to 18 digits), fixed layout for decimal exponents from
 // -3 to Precision, otherwise scientific with at least Digits exponent digits.
 // Zero, negative zero and magnitudes below the normal range give "0". Never fails.
 UnicodeString FloatToStrF(long double Value, TFloatFormat Format, int Precision, int Digits,
-                          const TFormatSettings &Settings = FormatSettings);
+                          const TFormatSettings &Settings);
 
 // The long form: FloatToStrF(Value, ffGeneral, 15, 0).
-UnicodeString FloatToStr(long double Value, const TFormatSettings &Settings = FormatSettings);
+UnicodeString FloatToStr(long double Value, const TFormatSettings &Settings);

@@ -11,6 +11,7 @@
 // conversions never read the C locale.
 
 #include "FloatText.h"
+#include "TextTestSupport.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -44,17 +45,6 @@ Q_DECLARE_METATYPE(Extended)
 namespace {
 
 Extended X(long double v) { return Extended{v}; }
-
-UnicodeString U(const QString &s)
-{
-    return UnicodeString(reinterpret_cast<const char16_t *>(s.utf16()),
-                         static_cast<std::size_t>(s.size()));
-}
-
-QString Q(const UnicodeString &s)
-{
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
 
 TFormatSettings Separator(QChar c)
 {
