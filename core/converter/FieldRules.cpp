@@ -2,7 +2,6 @@
 
 #include "FloatText.h"
 
-#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -20,7 +19,7 @@ TScale PartnerOf(TScale Field)
     return Field == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
 }
 
-UnicodeString ShortForm(long double Value, const TFormatSettings &Settings)
+UnicodeString ShortForm(TExtended Value, const TFormatSettings &Settings)
 {
     return FloatToStrF(Value, ffGeneral, 5, 2, Settings);
 }
@@ -45,48 +44,17 @@ std::size_t TypedMinus(const UnicodeString &Text)
 // magnitude, so the short form is written instead.
 UnicodeString NegatedText(float Negated, const TFormatSettings &Settings)
 {
-    const UnicodeString Long = FloatToStr(Negated, Settings);
+    const UnicodeString Long = FloatToStr(ExtendedFromSingle(Negated), Settings);
     if (Long.size() <= NegatedLength)
         return Long;
     const std::size_t Separator = Long.find(Settings.DecimalSeparator);
     const bool CutsFractionOnly = Long.find(u'E') == UnicodeString::npos
                                   && Separator != UnicodeString::npos
                                   && Separator <= NegatedLength;
-    return CutsFractionOnly ? Long.substr(0, NegatedLength) : ShortForm(Negated, Settings);
+    return CutsFractionOnly ? Long.substr(0, NegatedLength) : ShortForm(ExtendedFromSingle(Negated), Settings);
 }
 
 } // namespace
-
-float RoundToSingle(long double x)
-{
-    const float Rounded = static_cast<float>(x);
-    // Only the magnitude can make the result infinite: the number parse never
-    // yields an infinity, so an infinite single means the range was exceeded.
-    if (std::isinf(Rounded))
-        throw EOverflow();
-    return Rounded;
-}
-
-// The steps are kept apart and in this order on purpose: the results must
-// match the converter's published figures to the last bit, and x * 9 can
-// exceed the single range even where the final result does not.
-float CelsiusToFahrenheit(float x)
-{
-    long double t = x;
-    t = t * 9;
-    t = t / 5;
-    t = t + 32;
-    return RoundToSingle(t);
-}
-
-float FahrenheitToCelsius(float x)
-{
-    long double t = x;
-    t = t - 32;
-    t = t * 5;
-    t = t / 9;
-    return RoundToSingle(t);
-}
 
 char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t DecimalSeparator)
 {
@@ -160,7 +128,7 @@ void TConverterRules::KeyUp(TScale Field)
         Text = Write(Field, Text);
         if (Text == u"-")
             Text = Write(Field, u"0");
-        const float Negated = RoundToSingle(StrToFloat(Text, FSettings) * -1);
+        const float Negated = RoundToSingle(Negate(StrToFloat(Text, FSettings)));
         Text = Write(Field, NegatedText(Negated, FSettings));
     }
 
@@ -169,7 +137,7 @@ void TConverterRules::KeyUp(TScale Field)
     const float Value = Text.empty() || Text == u"-" ? 0.0f : RoundToSingle(StrToFloat(Text, FSettings));
     const float Converted =
         Field == TScale::Celsius ? CelsiusToFahrenheit(Value) : FahrenheitToCelsius(Value);
-    Write(PartnerOf(Field), ShortForm(Converted, FSettings));
+    Write(PartnerOf(Field), ShortForm(ExtendedFromSingle(Converted), FSettings));
     FSettled[IndexOf(Field)] = Text;
 }
 

@@ -4,21 +4,11 @@
 // the live conversion (minus key, then conversion into the partner) and the
 // exit normalisation, with the two conversion functions they use.
 
+#include "Conversions.h"
 #include "FormatSettings.h"
 #include "SysUtils.h"
 
 #include <optional>
-
-// Single precision, every step in extended precision in this order, the result
-// rounded once to single: (x * 9) / 5 + 32 and ((x - 32) * 5) / 9. Raise
-// EOverflow when the rounded result exceeds the single range.
-float CelsiusToFahrenheit(float x);
-float FahrenheitToCelsius(float x);
-
-// Rounds to the nearest single (ties to even); raises EOverflow when the
-// magnitude rounds beyond the largest single. Tiny values become zero or
-// subnormal silently.
-float RoundToSingle(long double x);
 
 // A field as the rules see it: its current text, read and written whole.
 // Writing must not run any rule.

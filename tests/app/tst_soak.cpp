@@ -115,7 +115,7 @@ QString BoxText(const Exception &e)
     return Q(ErrorBoxText(e.Message()));
 }
 
-QString ShortForm(long double value)
+QString ShortForm(TExtended value)
 {
     return Q(FloatToStrF(value, ffGeneral, 5, 2, Application->FormatSettings()));
 }
@@ -133,7 +133,7 @@ TOutcome ConversionOf(const QString &text, bool celsius)
     try {
         const float value = text.isEmpty() || text == u"-" ? 0.0f : RoundToSingle(StrToFloat(U(text), Application->FormatSettings()));
         const float converted = celsius ? CelsiusToFahrenheit(value) : FahrenheitToCelsius(value);
-        return {ShortForm(converted), {}};
+        return {ShortForm(ExtendedFromSingle(converted)), {}};
     } catch (const Exception &e) {
         return {{}, BoxText(e)};
     }

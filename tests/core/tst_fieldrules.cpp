@@ -240,12 +240,13 @@ void TestFieldRules::roundToSingle()
     QFETCH(int, exponent);
     QFETCH(QString, expected);
 
-    for (const long double sign : {1.0L, -1.0L}) {
-        const long double value = sign * std::ldexp(static_cast<long double>(significand), exponent);
+    for (const bool negative : {false, true}) {
+        const TExtended magnitude = ExtendedFromInteger(significand, exponent);
+        const TExtended value = negative ? Negate(magnitude) : magnitude;
         QString actual;
         const QString error = Raised([&] { actual = Hex(RoundToSingle(value)); });
         QString want = expected;
-        if (sign < 0 && want.startsWith("0x"))
+        if (negative && want.startsWith("0x"))
             want.prepend('-');
         QCOMPARE(error.isEmpty() ? actual : error, want);
     }
