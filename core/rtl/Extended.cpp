@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <bit>
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -27,8 +28,23 @@ TExtended ExtendedFromSingle(float X)
     return negative ? Negate(Abs(result)) : Abs(result);
 }
 
+namespace {
+
+// Where long double is the x87 type its bytes are TExtended's, and copying
+// them is exact whatever the precision control says.
+constexpr bool LongDoubleIsExtended = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
+
+} // namespace
+
 TExtended ExtendedFromLongDouble(long double X)
 {
+    if constexpr (LongDoubleIsExtended) {
+        TExtended x;
+        std::memcpy(&x.Significand, &X, sizeof x.Significand);
+        std::memcpy(&x.SignExponent, reinterpret_cast<const char *>(&X) + sizeof x.Significand,
+                    sizeof x.SignExponent);
+        return x;
+    }
     if (std::isnan(X))
         return ExtendedNan();
     const bool negative = std::signbit(X);
@@ -64,6 +80,13 @@ TExtended ExtendedFromLongDouble(long double X)
 
 long double LongDoubleFromExtended(TExtended X)
 {
+    if constexpr (LongDoubleIsExtended) {
+        long double value = 0.0L;
+        std::memcpy(&value, &X.Significand, sizeof X.Significand);
+        std::memcpy(reinterpret_cast<char *>(&value) + sizeof X.Significand, &X.SignExponent,
+                    sizeof X.SignExponent);
+        return value;
+    }
     long double magnitude;
     if (IsNan(X))
         return std::nanl("");
@@ -111,7 +134,7 @@ std::size_t ExactDecimalDigits(TExtended magnitude, char (&out)[40], int &expone
     UInt128 integer;
     int fractionDigits = 0;
     if (binaryExponent >= 0) {
-        if (binaryExponent + std::bit_width(significand) > 125)
+        if (binaryExponent + static_cast<int>(std::bit_width(significand)) > 125)
             return 0;
         integer = UInt128(significand) << binaryExponent;
     } else {

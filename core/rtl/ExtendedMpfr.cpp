@@ -70,7 +70,8 @@ bool ToSingle(TExtended X, float &Result)
 {
     const bool negative = IsNegative(X);
     if (IsNan(X)) {
-        Result = std::numeric_limits<float>::quiet_NaN();
+        // A NaN keeps its sign, as the x87 store does.
+        Result = std::copysign(std::numeric_limits<float>::quiet_NaN(), negative ? -1.0f : 1.0f);
         return true;
     }
     if (IsInfinite(X)) {

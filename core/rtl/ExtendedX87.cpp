@@ -10,7 +10,6 @@
 #include <cfenv>
 #include <cfloat>
 #include <cmath>
-#include <cstring>
 
 static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
               "long double is not the 80-bit extended type here: configure with CALORIMO_EXTENDED=mpfr");
@@ -36,7 +35,9 @@ namespace {
 class TX87Environment
 {
 public:
-    TX87Environment()
+    // Not inlined: the operands are read after this call returns (see Apply),
+    // so the arithmetic cannot slip in before the control word is set.
+    [[gnu::noinline]] TX87Environment()
     {
         feholdexcept(&FSaved);
         fesetround(FE_TONEAREST);
@@ -72,25 +73,30 @@ private:
 #endif
 };
 
+// Both exact here: long double is the extended type itself.
 long double Load(TExtended X)
 {
-    long double value = 0.0L;
-    std::memcpy(&value, &X.Significand, sizeof X.Significand);
-    std::memcpy(reinterpret_cast<char *>(&value) + sizeof X.Significand, &X.SignExponent,
-                sizeof X.SignExponent);
-    return value;
+    return LongDoubleFromExtended(X);
 }
 
-// Takes the result through a volatile object: the compiler must then finish
-// the arithmetic before the environment is put back, not move it past.
-TExtended Store(const volatile long double &Result)
+TExtended Store(long double Value)
 {
-    const long double value = Result;
-    TExtended x;
-    std::memcpy(&x.Significand, &value, sizeof x.Significand);
-    std::memcpy(&x.SignExponent, reinterpret_cast<const char *>(&value) + sizeof x.Significand,
-                sizeof x.SignExponent);
-    return x;
+    return ExtendedFromLongDouble(Value);
+}
+
+// One operation inside the guard. The operands and the result pass through
+// volatile objects, whose reads and writes the compiler must keep in order
+// with the guard's calls: without them it may compute before the precision
+// control is set (a narrowed caller then got 53-bit results) or after the
+// caller's environment is back.
+template<class TOperation>
+TExtended Apply(TExtended A, TExtended B, TOperation Operation)
+{
+    const volatile long double a = Load(A);
+    const volatile long double b = Load(B);
+    TX87Environment environment;
+    const volatile long double result = Operation(a, b);
+    return Store(result);
 }
 
 } // namespace
@@ -104,36 +110,29 @@ const char *ExtendedImplementation()
 
 TExtended Add(TExtended A, TExtended B)
 {
-    TX87Environment environment;
-    const volatile long double result = Load(A) + Load(B);
-    return Store(result);
+    return Apply(A, B, [](long double a, long double b) { return a + b; });
 }
 
 TExtended Subtract(TExtended A, TExtended B)
 {
-    TX87Environment environment;
-    const volatile long double result = Load(A) - Load(B);
-    return Store(result);
+    return Apply(A, B, [](long double a, long double b) { return a - b; });
 }
 
 TExtended Multiply(TExtended A, TExtended B)
 {
-    TX87Environment environment;
-    const volatile long double result = Load(A) * Load(B);
-    return Store(result);
+    return Apply(A, B, [](long double a, long double b) { return a * b; });
 }
 
 TExtended Divide(TExtended A, TExtended B)
 {
-    TX87Environment environment;
-    const volatile long double result = Load(A) / Load(B);
-    return Store(result);
+    return Apply(A, B, [](long double a, long double b) { return a / b; });
 }
 
 bool ToSingle(TExtended X, float &Result)
 {
+    const volatile long double x = Load(X);
     TX87Environment environment;
-    const volatile float rounded = static_cast<float>(Load(X));
+    const volatile float rounded = static_cast<float>(x);
     Result = rounded;
     // An infinite single means the range was exceeded (or X was infinite).
     return !std::isinf(Result);

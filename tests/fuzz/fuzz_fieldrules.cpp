@@ -145,7 +145,7 @@ struct Session
         if (!text.empty() && text != u"-") {
             long double parsed;
             try {
-                parsed = StrToFloat(text, Settings);
+                parsed = LongDoubleFromExtended(StrToFloat(text, Settings));
             } catch (const EConvertError &) {
                 return std::nullopt;
             }
@@ -170,7 +170,7 @@ struct Session
         Check(std::memcmp(&library, &*converted, sizeof library) == 0,
               call + " = " + Show(static_cast<long double>(library)) + ", expected "
                   + Show(static_cast<long double>(*converted)));
-        return FloatToStrF(*converted, ffGeneral, 5, 2, Settings);
+        return FloatToStrF(ExtendedFromSingle(*converted), ffGeneral, 5, 2, Settings);
     }
 
     void KeyUp(TScale f)
