@@ -183,6 +183,66 @@ bool IncrementDecimal(char *Digits, std::size_t Length)
     return false;
 }
 
+bool NearestExtendedShort(std::uint64_t N, int Exponent10, TExtended &Result)
+{
+#ifdef __SIZEOF_INT128__
+    // 5^27 < 2^63: N x 5^k stays below 2^127, and so does N shifted up.
+    constexpr int MaxExponent = 27;
+    if (N == 0 || Exponent10 < -MaxExponent || Exponent10 > MaxExponent)
+        return false;
+    // N x 10^k = N x 5^k x 2^k. The integer part Q (and for a division the
+    // remainder R of the divisor D) is exact in 128 bits; the significand is
+    // Q cut to 64 bits, rounded to nearest, ties to even, with R deciding
+    // whatever lies below Q's last bit.
+    const int k = Exponent10;
+    UInt128 q;
+    UInt128 r = 0;
+    UInt128 d = 1;
+    int exponent; // of Q's lowest bit
+    if (k >= 0) {
+        q = UInt128(N) * PowersOfFive[static_cast<std::size_t>(k)]; // below 2^127
+        exponent = k;
+    } else {
+        d = PowersOfFive[static_cast<std::size_t>(-k)]; // below 2^63
+        const int shift = 127 - static_cast<int>(std::bit_width(N));
+        const UInt128 numerator = UInt128(N) << shift;
+        q = numerator / d;
+        r = numerator % d;
+        exponent = k - shift;
+    }
+    const int bits = 128 - (static_cast<std::uint64_t>(q >> 64) != 0
+                                ? std::countl_zero(static_cast<std::uint64_t>(q >> 64))
+                                : 64 + std::countl_zero(static_cast<std::uint64_t>(q)));
+    std::uint64_t significand;
+    bool up = false;
+    if (bits <= 64) {
+        significand = static_cast<std::uint64_t>(q) << (64 - bits);
+        // Only a division leaves a remainder, and it always has more than
+        // 64 bits of quotient.
+    } else {
+        const int drop = bits - 64;
+        significand = static_cast<std::uint64_t>(q >> drop);
+        const UInt128 rest = q & ((UInt128(1) << drop) - 1);
+        const UInt128 half = UInt128(1) << (drop - 1);
+        up = rest > half || (rest == half && (r != 0 || (significand & 1) != 0));
+    }
+    int top = exponent + bits - 1;
+    if (bits == 64 && r != 0)
+        up = 2 * r > d || (2 * r == d && (significand & 1) != 0);
+    if (up && ++significand == 0) {
+        significand = ExtendedFormat::IntegerBit;
+        ++top;
+    }
+    Result = {significand, static_cast<std::uint16_t>(ExtendedFormat::Bias + top)};
+    return true;
+#else
+    (void)N;
+    (void)Exponent10;
+    (void)Result;
+    return false;
+#endif
+}
+
 int EighteenDigits(TExtended X, char (&Digits)[18])
 {
     const TExtended magnitude = Abs(X);

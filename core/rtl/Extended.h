@@ -144,6 +144,11 @@ int EighteenDigits(TExtended X, char (&Digits)[18]);
 // when the carry ran out of the first digit (every digit is then '0').
 bool IncrementDecimal(char *Digits, std::size_t Length);
 
+// The extended value nearest to N x 10^Exponent10 (ties to even) for N not 0
+// and Exponent10 from -27 to 27, in integer arithmetic; false where the
+// compiler has no 128-bit integer or the exponent lies outside.
+bool NearestExtendedShort(std::uint64_t N, int Exponent10, TExtended &Result);
+
 // The extended value nearest to the decimal number Digits x 10^Exponent10,
 // ties to even, where Digits holds Count decimal digits (the first not '0');
 // a subnormal or zero below the range. Returns false on overflow. Correctly

@@ -77,6 +77,8 @@ bool NearestExtended(const UnicodeString &S, const SignificandDigits &digits, lo
     }
 
     if (digits.Count <= 19 && exp10 >= -MaxExactPowerOfTen && exp10 <= MaxExactPowerOfTen) {
+        if (NearestExtendedShort(digits.Leading, static_cast<int>(exp10), result))
+            return true;
         // Both operands are exact in extended, so the single multiply or divide
         // is correctly rounded: the nearest value, ties to even.
         const TExtended mantissa = ExtendedFromInteger(digits.Leading);
