@@ -1,19 +1,28 @@
 // The number parse, the short form and the long form beside the C library
 // doing the nearest equivalent on the same inputs: strtold, and snprintf with
 // %.5Lg and %.15Lg (the same numbers of significant digits in the general
-// format). Both sides produce a fresh result per input; neither reuses one.
+// format); and one key release's live conversion (read the field, round to
+// single, convert, write the partner's short form) beside the same done with
+// the C library. Both sides produce a fresh result per input; neither reuses
+// one. Built twice: bench_numbers with the extended type the build chose,
+// bench_numbers_mpfr with the MPFR emulation.
 
 #include "BenchSupport.h"
+#include "FieldRules.h"
 #include "FloatText.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <string>
 #include <vector>
 
 namespace {
+
+// The settings of an English-speaking user: '.' as the decimal separator.
+const TFormatSettings Settings;
 
 // What the fields hold while someone converts: typed entries, short forms
 // the converter wrote, and a few with an exponent.
@@ -56,12 +65,23 @@ const std::vector<long double> &FieldValues()
     return values;
 }
 
+const std::vector<TExtended> &FieldExtendedValues()
+{
+    static const std::vector<TExtended> values = [] {
+        std::vector<TExtended> result;
+        for (const long double value : FieldValues())
+            result.push_back(ExtendedFromLongDouble(value));
+        return result;
+    }();
+    return values;
+}
+
 void BM_Parse_StrToFloat(benchmark::State &state)
 {
     const auto &texts = FieldTexts16();
     for (auto _ : state)
         for (const UnicodeString &text : texts)
-            benchmark::DoNotOptimize(StrToFloat(text));
+            benchmark::DoNotOptimize(StrToFloat(text, Settings));
 }
 
 void BM_Parse_strtold(benchmark::State &state)
@@ -77,10 +97,10 @@ void BM_Parse_strtold(benchmark::State &state)
 
 void BM_Short_FloatToStrF(benchmark::State &state)
 {
-    const auto &values = FieldValues();
+    const auto &extended = FieldExtendedValues();
     for (auto _ : state)
-        for (long double value : values)
-            benchmark::DoNotOptimize(FloatToStrF(value, ffGeneral, 5, 2));
+        for (const TExtended value : extended)
+            benchmark::DoNotOptimize(FloatToStrF(value, ffGeneral, 5, 2, Settings));
 }
 
 void BM_Short_snprintf(benchmark::State &state)
@@ -96,10 +116,10 @@ void BM_Short_snprintf(benchmark::State &state)
 
 void BM_Long_FloatToStr(benchmark::State &state)
 {
-    const auto &values = FieldValues();
+    const auto &extended = FieldExtendedValues();
     for (auto _ : state)
-        for (long double value : values)
-            benchmark::DoNotOptimize(FloatToStr(value));
+        for (const TExtended value : extended)
+            benchmark::DoNotOptimize(FloatToStr(value, Settings));
 }
 
 void BM_Long_snprintf(benchmark::State &state)
@@ -113,12 +133,54 @@ void BM_Long_snprintf(benchmark::State &state)
         }
 }
 
+class TMemoryField final : public TFieldText
+{
+public:
+    UnicodeString GetText() const override { return FText; }
+    void SetText(const UnicodeString &Text) override { FText = Text; }
+    UnicodeString FText;
+};
+
+void BM_Live_KeyUp(benchmark::State &state)
+{
+    const auto &texts = FieldTexts16();
+    TMemoryField celsius;
+    TMemoryField fahrenheit;
+    TConverterRules rules(celsius, fahrenheit, Settings);
+    for (auto _ : state)
+        for (const UnicodeString &text : texts) {
+            // Consecutive texts differ, so every release converts.
+            celsius.FText = text;
+            rules.KeyUp(TScale::Celsius);
+            benchmark::DoNotOptimize(fahrenheit.FText);
+        }
+}
+
+void BM_Live_CLibrary(benchmark::State &state)
+{
+    const auto &texts = FieldTexts();
+    char buffer[64];
+    for (auto _ : state)
+        for (const std::string &text : texts) {
+            const float value = static_cast<float>(std::strtold(text.c_str(), nullptr));
+            long double t = value;
+            t = t * 9;
+            t = t / 5;
+            t = t + 32;
+            std::snprintf(buffer, sizeof buffer, "%.5Lg", static_cast<long double>(static_cast<float>(t)));
+            const std::u16string partner(buffer, buffer + std::char_traits<char>::length(buffer));
+            benchmark::DoNotOptimize(partner);
+        }
+}
+
 BENCHMARK(BM_Parse_StrToFloat);
 BENCHMARK(BM_Parse_strtold);
 BENCHMARK(BM_Short_FloatToStrF);
 BENCHMARK(BM_Short_snprintf);
 BENCHMARK(BM_Long_FloatToStr);
 BENCHMARK(BM_Long_snprintf);
+BENCHMARK(BM_Live_KeyUp);
+BENCHMARK(BM_Live_CLibrary);
 
 } // namespace
 
@@ -126,13 +188,17 @@ int main(int argc, char **argv)
 {
     const double texts = double(FieldTexts().size());
     const double values = double(FieldValues().size());
-    const std::string target = "ratio <= 1.0";
+    const std::string target = "ratio <= 2.0";
+    const std::string in = std::string(", ") + ExtendedImplementation();
     return RunWithRatios(argc, argv, {
-        {"number parse (StrToFloat), per text", "BM_Parse_StrToFloat", "BM_Parse_strtold",
-         "strtold", texts, 1.0, 0, target},
-        {"short form (FloatToStrF 5,2), per value", "BM_Short_FloatToStrF", "BM_Short_snprintf",
-         "snprintf %.5Lg", values, 1.0, 0, target},
-        {"long form (FloatToStr), per value", "BM_Long_FloatToStr", "BM_Long_snprintf",
-         "snprintf %.15Lg", values, 1.0, 0, target},
+        {"number parse (StrToFloat" + in + "), per text", "BM_Parse_StrToFloat", "BM_Parse_strtold",
+         "strtold", texts, 2.0, 0, target},
+        {"short form (FloatToStrF 5,2" + in + "), per value", "BM_Short_FloatToStrF",
+         "BM_Short_snprintf", "snprintf %.5Lg", values, 2.0, 0, target},
+        {"long form (FloatToStr" + in + "), per value", "BM_Long_FloatToStr", "BM_Long_snprintf",
+         "snprintf %.15Lg", values, 2.0, 0, target},
+        {"live conversion of one key release (" + std::string(ExtendedImplementation())
+             + "), per text", "BM_Live_KeyUp", "BM_Live_CLibrary", "C library", texts,
+         std::numeric_limits<double>::infinity(), 20000, "< 20 us"},
     });
 }

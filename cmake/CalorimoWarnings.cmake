@@ -12,9 +12,3 @@ endif()
 function(calorimo_strict_warnings target)
     target_compile_options(${target} PRIVATE -Wconversion -Wshadow)
 endfunction()
-
-# x87 80-bit long double is part of the number code's contract.
-if(NOT CMAKE_SYSTEM_PROCESSOR MATCHES "^(x86_64|AMD64|amd64|i[3-6]86|x86)$")
-    message(WARNING "Calorimo's number forms need the x86 80-bit long double; "
-                    "this processor (${CMAKE_SYSTEM_PROCESSOR}) will fail the static_assert")
-endif()

@@ -108,7 +108,11 @@ TForm1::TForm1(QWidget *parent)
 
     FCelsiusText = std::make_unique<TEditText>(*Edit1);
     FFahrenheitText = std::make_unique<TEditText>(*Edit2);
-    FRules = std::make_unique<TConverterRules>(*FCelsiusText, *FFahrenheitText);
+    // The program's one settings record, so that a re-read of the regional
+    // settings reaches the rules.
+    Q_ASSERT(Application);
+    FRules = std::make_unique<TConverterRules>(*FCelsiusText, *FFahrenheitText,
+                                               Application->FormatSettings());
     // "0" and "32" from the layout agree already; a key that changes nothing
     // (Tab, Shift, an arrow) must not rewrite them.
     FRules->Settle();

@@ -1,7 +1,5 @@
 #include "Forms.h"
 
-#include "FormatSettings.h"
-
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
@@ -72,8 +70,9 @@ UnicodeString InnermostMessage(const std::exception &e, UnicodeString message)
 class TApplication::TSettingsWatcher : public QAbstractNativeEventFilter
 {
 public:
-    TSettingsWatcher()
-        : FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated"))
+    explicit TSettingsWatcher(TApplication &Owner)
+        : FOwner(Owner)
+        , FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated"))
     {
     }
 
@@ -83,25 +82,13 @@ public:
             return false;
         const auto *msg = static_cast<const MSG *>(message);
         if (msg->message == WM_SETTINGCHANGE
-            || (FTaskbarCreated != 0 && msg->message == FTaskbarCreated)) {
-            SetThreadLocale(LOCALE_USER_DEFAULT);
-            FormatSettings.DecimalSeparator = Read(LOCALE_SDECIMAL, u'.');
-            FormatSettings.ThousandSeparator = Read(LOCALE_STHOUSAND, u',');
-        }
+            || (FTaskbarCreated != 0 && msg->message == FTaskbarCreated))
+            FOwner.UpdateFormatSettings();
         return false;
     }
 
 private:
-    // Two code units: one character and its terminator; a longer setting
-    // fails the query and gives the fallback.
-    static char16_t Read(LCTYPE item, char16_t fallback)
-    {
-        wchar_t buffer[2] = {};
-        if (GetLocaleInfoW(GetThreadLocale(), item, buffer, 2) == 0)
-            return fallback;
-        return char16_t(buffer[0]);
-    }
-
+    TApplication &FOwner;
     UINT FTaskbarCreated;
 };
 #else
@@ -130,18 +117,18 @@ TApplication::~TApplication()
 
 void TApplication::Initialize()
 {
-    UpdateFormatSettings();
+    ReadFormatSettings();
     qApp->removeEventFilter(this);
     qApp->installEventFilter(this);
 #ifdef Q_OS_WIN
     if (!FSettingsWatcher) {
-        FSettingsWatcher = std::make_unique<TSettingsWatcher>();
+        FSettingsWatcher = std::make_unique<TSettingsWatcher>(*this);
         qApp->installNativeEventFilter(FSettingsWatcher.get());
     }
 #endif
 }
 
-void TApplication::AddForm(QWidget *Form)
+void TApplication::RegisterForm(QWidget *Form)
 {
     FForms.append(Form);
     if (!FMainForm)
@@ -212,13 +199,44 @@ void TApplication::SetErrorBox(TErrorBox Box)
     FErrorBox = Box ? std::move(Box) : TErrorBox(ShowErrorBox);
 }
 
+#ifdef Q_OS_WIN
+namespace {
+
+// Two code units: one character and its terminator; a longer setting fails
+// the query and gives the fallback.
+char16_t ReadSeparator(LCTYPE Item, char16_t Fallback)
+{
+    wchar_t buffer[2] = {};
+    if (GetLocaleInfoW(GetThreadLocale(), Item, buffer, 2) == 0)
+        return Fallback;
+    return char16_t(buffer[0]);
+}
+
+} // namespace
+#endif
+
+void TApplication::ReadFormatSettings()
+{
+#ifdef Q_OS_WIN
+    // Straight from the system: Qt's own locale is built once and may still
+    // hold the old separator when its locale change arrives after ours.
+    FFormatSettings.DecimalSeparator = ReadSeparator(LOCALE_SDECIMAL, u'.');
+    FFormatSettings.ThousandSeparator = ReadSeparator(LOCALE_STHOUSAND, u',');
+#else
+    const QLocale locale;
+    FFormatSettings.DecimalSeparator
+        = SeparatorFromSetting(locale.decimalPoint().toStdU16String(), u'.');
+    FFormatSettings.ThousandSeparator
+        = SeparatorFromSetting(locale.groupSeparator().toStdU16String(), u',');
+#endif
+}
+
 void TApplication::UpdateFormatSettings()
 {
-    const QLocale locale;
-    FormatSettings.DecimalSeparator
-        = SeparatorFromSetting(locale.decimalPoint().toStdU16String(), u'.');
-    FormatSettings.ThousandSeparator
-        = SeparatorFromSetting(locale.groupSeparator().toStdU16String(), u',');
+#ifdef Q_OS_WIN
+    SetThreadLocale(LOCALE_USER_DEFAULT);
+#endif
+    ReadFormatSettings();
 }
 
 bool TApplication::eventFilter(QObject *Watched, QEvent *Event)

@@ -4,6 +4,7 @@
 // error box that every exception escaping an event handler ends up in.
 
 #include "Classes.h"
+#include "FormatSettings.h"
 #include "SysUtils.h"
 
 #include <QList>
@@ -40,7 +41,7 @@ public:
     void CreateForm(T *&Reference)
     {
         Reference = new T(nullptr);
-        AddForm(Reference);
+        RegisterForm(Reference);
     }
 
     // Shows the main window and runs the message loop until it is closed;
@@ -66,20 +67,31 @@ public:
     // the default.
     void SetErrorBox(TErrorBox Box);
 
-    // Re-reads the format settings from the locale (Qt's default locale, which
-    // is the system's unless the program sets another). Fields keep their text.
+    // Re-reads the format settings. On Windows from the user's default locale
+    // through the system (on the settings-change messages and on Qt's locale
+    // change alike, so that neither can bring back an older separator);
+    // elsewhere from Qt's default locale, which is the system's unless the
+    // program sets another. Fields keep their text.
     void UpdateFormatSettings();
+
+    // The program's one format settings record. Its address stays the same
+    // for the application object's life, so whoever is handed it sees every
+    // re-read.
+    const TFormatSettings &FormatSettings() const { return FFormatSettings; }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
-    void AddForm(QWidget *Form);
+    void ReadFormatSettings();
+    // Not AddForm: <windows.h> makes that name a macro (AddFormA/AddFormW).
+    void RegisterForm(QWidget *Form);
     void DestroyForms();
 
     QPointer<QWidget> FMainForm;
     QList<QPointer<QWidget>> FForms;
     TErrorBox FErrorBox;
+    TFormatSettings FFormatSettings;
     // Windows announces regional-settings changes only as window messages.
     class TSettingsWatcher;
     std::unique_ptr<TSettingsWatcher> FSettingsWatcher;

@@ -12,9 +12,10 @@
 #include "FloatText.h"
 #include "FormatSettings.h"
 #include "Forms.h"
-#include "WindowTestSupport.h"
+#include "TextTestSupport.h"
 #include "UAbout.h"
 #include "Unit1.h"
+#include "WindowTestSupport.h"
 #include "zelEdit.h"
 
 #include <QApplication>
@@ -103,16 +104,6 @@ bool ResidentSizeFlat(const char *what, qint64 before, qint64 after)
     return after - before < AllowedGrowth;
 }
 
-QString Q(const UnicodeString &s)
-{
-    return ToQString(s);
-}
-
-UnicodeString U(const QString &s)
-{
-    return ToUnicodeString(s);
-}
-
 QString Quoted(const QString &s)
 {
     return u'"' + s + u'"';
@@ -124,9 +115,9 @@ QString BoxText(const Exception &e)
     return Q(ErrorBoxText(e.Message()));
 }
 
-QString ShortForm(long double value)
+QString ShortForm(TExtended value)
 {
-    return Q(FloatToStrF(value, ffGeneral, 5, 2));
+    return Q(FloatToStrF(value, ffGeneral, 5, 2, Application->FormatSettings()));
 }
 
 // The partner's text after a conversion from Text, or the error box's text if
@@ -140,9 +131,9 @@ struct TOutcome
 TOutcome ConversionOf(const QString &text, bool celsius)
 {
     try {
-        const float value = text.isEmpty() || text == u"-" ? 0.0f : RoundToSingle(StrToFloat(U(text)));
+        const float value = text.isEmpty() || text == u"-" ? 0.0f : RoundToSingle(StrToFloat(U(text), Application->FormatSettings()));
         const float converted = celsius ? CelsiusToFahrenheit(value) : FahrenheitToCelsius(value);
-        return {ShortForm(converted), {}};
+        return {ShortForm(ExtendedFromSingle(converted)), {}};
     } catch (const Exception &e) {
         return {{}, BoxText(e)};
     }
@@ -152,9 +143,9 @@ TOutcome ConversionOf(const QString &text, bool celsius)
 TOutcome NormalisationOf(const QString &text)
 {
     const bool zero = text == u"-" || text.isEmpty()
-                      || (text.size() == 1 && text.front() == QChar(FormatSettings.DecimalSeparator));
+                      || (text.size() == 1 && text.front() == QChar(Application->FormatSettings().DecimalSeparator));
     try {
-        return {ShortForm(StrToFloat(U(zero ? QStringLiteral("0") : text))), {}};
+        return {ShortForm(StrToFloat(U(zero ? QStringLiteral("0") : text), Application->FormatSettings())), {}};
     } catch (const Exception &e) {
         return {{}, BoxText(e)};
     }
@@ -217,7 +208,7 @@ private:
 void TestSoak::initTestCase()
 {
     StartRecordingApplication(FErrors);
-    QCOMPARE(FormatSettings.DecimalSeparator, u'.');
+    QCOMPARE(Application->FormatSettings().DecimalSeparator, u'.');
 }
 
 void TestSoak::cleanupTestCase()
@@ -702,7 +693,7 @@ void TestSoak::randomKeystrokes()
                 case TAction::Type: {
                     const char16_t key = action.Character ? char16_t(action.Character)
                                                           : action.Key == Qt::Key_Return ? u'\r' : u'\x1b';
-                    const char16_t kept = FilterKeystroke(U(old), key, FormatSettings.DecimalSeparator);
+                    const char16_t kept = FilterKeystroke(U(old), key, Application->FormatSettings().DecimalSeparator);
                     const QString inserted = removed.left(selStart) + QChar(kept) + removed.mid(selStart);
                     if (kept == u'\0')
                         SOAK_CHECK(neu == old, QStringLiteral("a refused character changed the field"));

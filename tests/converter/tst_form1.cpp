@@ -5,8 +5,9 @@
 
 #include "FormatSettings.h"
 #include "Forms.h"
-#include "WindowTestSupport.h"
+#include "TextTestSupport.h"
 #include "Unit1.h"
+#include "WindowTestSupport.h"
 #include "zelEdit.h"
 
 #include <QAccessible>
@@ -36,11 +37,6 @@
 namespace {
 
 const QColor SkyBlue(166, 202, 240);
-
-QString Q(const UnicodeString &s)
-{
-    return ToQString(s);
-}
 
 // What the field shows as its background, read from its rendering: the left
 // end of a right-aligned field holds no text.
@@ -116,7 +112,7 @@ private:
 void TestForm1::initTestCase()
 {
     StartRecordingApplication(FErrors);
-    QCOMPARE(FormatSettings.DecimalSeparator, u'.');
+    QCOMPARE(Application->FormatSettings().DecimalSeparator, u'.');
 }
 
 void TestForm1::cleanupTestCase()
@@ -853,7 +849,7 @@ void TestForm1::germanSeparator()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(qApp, &change);
-    QCOMPARE(FormatSettings.DecimalSeparator, u',');
+    QCOMPARE(Application->FormatSettings().DecimalSeparator, u',');
 
     type(QStringLiteral("36.6"));
     QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("36,6"));

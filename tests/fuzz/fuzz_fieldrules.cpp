@@ -90,7 +90,8 @@ const char *Name(TScale f) { return f == TScale::Celsius ? "Celsius" : "Fahrenhe
 struct Session
 {
     TMemoryField Fields[2];
-    TConverterRules Rules{Fields[0], Fields[1]};
+    TFormatSettings Settings;
+    TConverterRules Rules{Fields[0], Fields[1], Settings};
     // What a key release may take as already converted: the text a rule last
     // wrote into the field, and the text its last key release left, whether
     // that release converted or failed.
@@ -147,7 +148,7 @@ struct Session
         if (!text.empty() && text != u"-") {
             long double parsed;
             try {
-                parsed = StrToFloat(text);
+                parsed = LongDoubleFromExtended(StrToFloat(text, Settings));
             } catch (const EConvertError &) {
                 return std::nullopt;
             }
@@ -172,7 +173,7 @@ struct Session
         Check(std::memcmp(&library, &*converted, sizeof library) == 0,
               call + " = " + Show(static_cast<long double>(library)) + ", expected "
                   + Show(static_cast<long double>(*converted)));
-        return FloatToStrF(*converted, ffGeneral, 5, 2);
+        return FloatToStrF(ExtendedFromSingle(*converted), ffGeneral, 5, 2, Settings);
     }
 
     void KeyUp(TScale f)
@@ -207,11 +208,11 @@ struct Session
         const TScale partner = f == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
         const UnicodeString partnerBefore = Of(partner).Text;
         UnicodeString source = Of(f).Text;
-        if (source.empty() || source == u"-" || (source.size() == 1 && source[0] == FormatSettings.DecimalSeparator))
+        if (source.empty() || source == u"-" || (source.size() == 1 && source[0] == Settings.DecimalSeparator))
             source = u"0";
         std::optional<UnicodeString> expected;
         try {
-            expected = FloatToStrF(StrToFloat(source), ffGeneral, 5, 2);
+            expected = FloatToStrF(StrToFloat(source, Settings), ffGeneral, 5, 2, Settings);
         } catch (const EConvertError &) {
         }
         const std::string what = std::string("Exit(") + Name(f) + ") of " + Show(Of(f).Text);
@@ -259,10 +260,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     const fuzz::Input in = fuzz::Decode(data, size);
     const UnicodeString &script = in.Text;
-    FormatSettings.DecimalSeparator = (in.Control & 1) ? u',' : u'.';
-    const char16_t separator = FormatSettings.DecimalSeparator;
+    const char16_t separator = (in.Control & 1) ? u',' : u'.';
 
     Session s;
+    s.Settings.DecimalSeparator = separator;
     s.Fields[0].Text = u"0";
     s.Fields[1].Text = u"32";
     s.Rules.Settle();

@@ -1,4 +1,6 @@
-// The number parse and the two general forms on arbitrary text.
+// The number parse and the two general forms on arbitrary text, on the x87
+// build (the caller's x87 environment is part of the input); values travel as
+// long double, which is the extended type there.
 //
 // Control byte: bit 0 picks ',' as the decimal separator instead of '.';
 // bits 1-2 the caller's rounding mode; bits 3-4 the caller's x87 precision;
@@ -220,7 +222,7 @@ Shown ParseForm(const UnicodeString &text, int P, int M, char16_t separator, con
 // formatting what it reads back gives the same text again.
 void CheckForm(long double value, int P, int M, const TFormatSettings &fs)
 {
-    const UnicodeString text = FloatToStrF(value, ffGeneral, P, M, fs);
+    const UnicodeString text = FloatToStrF(ExtendedFromLongDouble(value), ffGeneral, P, M, fs);
     const std::string where = "FloatToStrF(" + Show(value) + ", " + std::to_string(P) + ", "
         + std::to_string(M) + ") = " + Show(text);
     if (value == 0 || std::fabs(value) < LDBL_MIN) {
@@ -232,7 +234,7 @@ void CheckForm(long double value, int P, int M, const TFormatSettings &fs)
 
     long double back = 0;
     try {
-        back = StrToFloat(text, fs);
+        back = LongDoubleFromExtended(StrToFloat(text, fs));
     } catch (const Exception &e) {
         Fail(where + ": does not parse back: " + Utf16ToUtf8(e.Message()));
     }
@@ -249,7 +251,7 @@ void CheckForm(long double value, int P, int M, const TFormatSettings &fs)
     // Near the bottom of the normal range the text may read back as a subnormal,
     // which is written 0; everywhere else the form is a fixed point.
     if (std::fabs(back) >= LDBL_MIN) {
-        const UnicodeString again = FloatToStrF(back, ffGeneral, P, M, fs);
+        const UnicodeString again = FloatToStrF(ExtendedFromLongDouble(back), ffGeneral, P, M, fs);
         Check(again == text, where + ": parsed back and written again gives " + Show(again));
     }
 }
@@ -275,7 +277,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool wrongException = false;
     UnicodeString message;
     try {
-        value = StrToFloat(s, fs);
+        value = LongDoubleFromExtended(StrToFloat(s, fs));
         parsed = true;
     } catch (const EConvertError &e) {
         message = e.Message();
@@ -326,17 +328,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     CheckForm(value, 5, 2, fs);  // the short form
     CheckForm(value, 15, 0, fs); // the long form
-    Check(FloatToStr(value, fs) == FloatToStrF(value, ffGeneral, 15, 0, fs),
+    Check(FloatToStr(ExtendedFromLongDouble(value), fs) == FloatToStrF(ExtendedFromLongDouble(value), ffGeneral, 15, 0, fs),
           "FloatToStr differs from the general format at 15 digits for " + Show(value));
 
     // The forms too give the same text whatever the caller's environment, and
     // hand it back untouched.
-    const UnicodeString shortForm = FloatToStrF(value, ffGeneral, 5, 2, fs);
-    const UnicodeString longForm = FloatToStr(value, fs);
+    const UnicodeString shortForm = FloatToStrF(ExtendedFromLongDouble(value), ffGeneral, 5, 2, fs);
+    const UnicodeString longForm = FloatToStr(ExtendedFromLongDouble(value), fs);
     SetCallerEnvironment(in.Control);
     const FpState beforeForms = Capture();
-    const UnicodeString shortThere = FloatToStrF(value, ffGeneral, 5, 2, fs);
-    const UnicodeString longThere = FloatToStr(value, fs);
+    const UnicodeString shortThere = FloatToStrF(ExtendedFromLongDouble(value), ffGeneral, 5, 2, fs);
+    const UnicodeString longThere = FloatToStr(ExtendedFromLongDouble(value), fs);
     const FpState afterForms = Capture();
     fesetenv(FE_DFL_ENV);
     const std::string forms = "the forms of " + Show(value);

@@ -1,6 +1,7 @@
 #include "FormatSettings.h"
 #include "Forms.h"
 #include "SysUtils.h"
+#include "TextTestSupport.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -14,11 +15,6 @@
 #include <stdexcept>
 
 namespace {
-
-UnicodeString U(const QString &text)
-{
-    return text.toStdU16String();
-}
 
 // A form as CreateForm makes them: constructed with no parent.
 class TPlainForm : public QWidget
@@ -233,11 +229,11 @@ void TestApplication::localeChangeRereadsTheSeparator()
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QEvent change(QEvent::LocaleChange);
     QCoreApplication::sendEvent(qApp, &change);
-    const char16_t german = FormatSettings.DecimalSeparator;
+    const char16_t german = Application->FormatSettings().DecimalSeparator;
 
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     QCoreApplication::sendEvent(qApp, &change);
-    const char16_t english = FormatSettings.DecimalSeparator;
+    const char16_t english = Application->FormatSettings().DecimalSeparator;
     QLocale::setDefault(original);
 
     QCOMPARE(german, u',');

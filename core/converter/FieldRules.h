@@ -4,20 +4,11 @@
 // the live conversion (minus key, then conversion into the partner) and the
 // exit normalisation, with the two conversion functions they use.
 
+#include "Conversions.h"
+#include "FormatSettings.h"
 #include "SysUtils.h"
 
 #include <optional>
-
-// Single precision, every step in extended precision in this order, the result
-// rounded once to single: (x * 9) / 5 + 32 and ((x - 32) * 5) / 9. Raise
-// EOverflow when the rounded result exceeds the single range.
-float CelsiusToFahrenheit(float x);
-float FahrenheitToCelsius(float x);
-
-// Rounds to the nearest single (ties to even); raises EOverflow when the
-// magnitude rounds beyond the largest single. Tiny values become zero or
-// subnormal silently.
-float RoundToSingle(long double x);
 
 // A field as the rules see it: its current text, read and written whole.
 // Writing must not run any rule.
@@ -45,10 +36,12 @@ char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t Decim
 // key leaves of 5--) is settled too: the error shows once, and again on the
 // next edit or on leaving.
 // Errors are raised as exceptions and leave whatever a rule already wrote.
+// The rules read the decimal separator from Settings at every use, so a
+// change of the record (a new regional setting) applies to the next key.
 class TConverterRules
 {
 public:
-    TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit);
+    TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit, const TFormatSettings &Settings);
 
     // Takes both fields' present texts as settled (the window's set-up).
     void Settle();
@@ -68,6 +61,7 @@ private:
     void Settle(TScale Field);
 
     TFieldText *FFields[2];
+    const TFormatSettings &FSettings;
     // Empty until the window's set-up or a rule first writes the field, so an
     // empty field is not taken as settled before anyone has looked at it.
     std::optional<UnicodeString> FSettled[2];

@@ -5,6 +5,7 @@
 
 #include "FieldRules.h"
 #include "FormatSettings.h"
+#include "TextTestSupport.h"
 
 #include <QTest>
 
@@ -18,17 +19,6 @@ namespace {
 
 constexpr char16_t ArrowKey = u'\u2191'; // in a key string: a key that types no character
 constexpr char16_t Backspace = u'\b';
-
-QString Q(const UnicodeString &Text) { return QString::fromStdU16String(Text); }
-UnicodeString U(const QString &Text) { return Text.toStdU16String(); }
-
-// Failing comparisons of singles print the value in hexadecimal floating point.
-QString Hex(float Value)
-{
-    char text[48];
-    std::snprintf(text, sizeof text, "%a", double(Value));
-    return QString::fromLatin1(text);
-}
 
 // The number texts below are written with '.'; under another separator every
 // '.' reads as that separator.
@@ -57,12 +47,13 @@ public:
 };
 
 // Two fields and their rules, set up like the window: the start texts of
-// Field and its partner, then Settle().
+// Field and its partner, then Settle(); the rules work with Separator.
 class TConverter
 {
 public:
-    TConverter(TScale Field, const QString &Own, const QString &Partner)
+    TConverter(TScale Field, const QString &Own, const QString &Partner, char16_t Separator = u'.')
     {
+        FSettings.DecimalSeparator = Separator;
         FieldOf(Field).FText = U(Own);
         FieldOf(PartnerOf(Field)).FText = U(Partner);
         Rules.Settle();
@@ -110,7 +101,11 @@ public:
         }
     }
 
-    TConverterRules Rules{FCelsius, FFahrenheit};
+private:
+    TFormatSettings FSettings;
+
+public:
+    TConverterRules Rules{FCelsius, FFahrenheit, FSettings};
 
 private:
     TMemoryField &FieldOf(TScale Field)
@@ -149,8 +144,6 @@ class TestFieldRules : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { FSavedSeparator = FormatSettings.DecimalSeparator; }
-    void cleanup() { FormatSettings.DecimalSeparator = FSavedSeparator; }
 
     void conversion_data();
     void conversion();
@@ -168,8 +161,6 @@ private slots:
     void errors();
     void rulesGoOnWithWhatTheFieldHolds();
 
-private:
-    char16_t FSavedSeparator = u'.';
 };
 
 void TestFieldRules::conversion_data()
@@ -249,12 +240,13 @@ void TestFieldRules::roundToSingle()
     QFETCH(int, exponent);
     QFETCH(QString, expected);
 
-    for (const long double sign : {1.0L, -1.0L}) {
-        const long double value = sign * std::ldexp(static_cast<long double>(significand), exponent);
+    for (const bool negative : {false, true}) {
+        const TExtended magnitude = ExtendedFromInteger(significand, exponent);
+        const TExtended value = negative ? Negate(magnitude) : magnitude;
         QString actual;
         const QString error = Raised([&] { actual = Hex(RoundToSingle(value)); });
         QString want = expected;
-        if (sign < 0 && want.startsWith("0x"))
+        if (negative && want.startsWith("0x"))
             want.prepend('-');
         QCOMPARE(error.isEmpty() ? actual : error, want);
     }
@@ -458,8 +450,7 @@ void TestFieldRules::liveConversion()
     QFETCH(QString, ownAfter);
     QFETCH(QString, partnerAfter);
 
-    FormatSettings.DecimalSeparator = separator.unicode();
-    TConverter converter(field, pasted ? QString() : own, partner);
+    TConverter converter(field, pasted ? QString() : own, partner, separator.unicode());
     if (pasted)
         converter.Paste(field, own);
 
@@ -502,8 +493,7 @@ void TestFieldRules::tabKeepsTypedValue()
     QFETCH(QString, ownAfter);
     QFETCH(QString, partnerAfter);
 
-    FormatSettings.DecimalSeparator = separator.unicode();
-    TConverter converter(field, "", "");
+    TConverter converter(field, "", "", separator.unicode());
     converter.Type(field, keys);
     converter.Rules.Exit(field);
     converter.Type(PartnerOf(field), QString(QChar(ArrowKey))); // Tab released in the partner
@@ -565,8 +555,7 @@ void TestFieldRules::exitNormalisation()
     QFETCH(QString, own);
     QFETCH(QString, ownAfter);
 
-    FormatSettings.DecimalSeparator = separator.unicode();
-    TConverter converter(field, "0", "stale");
+    TConverter converter(field, "0", "stale", separator.unicode());
     converter.Paste(field, own);
 
     converter.Rules.Exit(field);
@@ -673,8 +662,7 @@ void TestFieldRules::errors()
     QFETCH(QString, ownAfter);
     QFETCH(QString, partnerAfter);
 
-    FormatSettings.DecimalSeparator = separator.unicode();
-    TConverter converter(field, pasted ? QString() : own, "partner");
+    TConverter converter(field, pasted ? QString() : own, "partner", separator.unicode());
     if (pasted)
         converter.Paste(field, own);
 
@@ -706,7 +694,8 @@ void TestFieldRules::rulesGoOnWithWhatTheFieldHolds()
 {
     TShorteningField Celsius;
     TMemoryField Fahrenheit;
-    TConverterRules Rules{Celsius, Fahrenheit};
+    const TFormatSettings Settings;
+    TConverterRules Rules{Celsius, Fahrenheit, Settings};
     Celsius.FText = u"1234.5678";
     Fahrenheit.FText = u"2254.2";
     Rules.Settle();

@@ -1,7 +1,5 @@
 #include "FormatSettings.h"
 
-TFormatSettings FormatSettings;
-
 char16_t SeparatorFromSetting(const UnicodeString &setting, char16_t fallback)
 {
     return setting.size() == 1 ? setting.front() : fallback;

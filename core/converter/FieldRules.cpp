@@ -1,9 +1,7 @@
 #include "FieldRules.h"
 
 #include "FloatText.h"
-#include "FormatSettings.h"
 
-#include <cmath>
 #include <cstddef>
 
 namespace {
@@ -21,7 +19,10 @@ TScale PartnerOf(TScale Field)
     return Field == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
 }
 
-UnicodeString ShortForm(long double Value) { return FloatToStrF(Value, ffGeneral, 5, 2); }
+UnicodeString ShortForm(TExtended Value, const TFormatSettings &Settings)
+{
+    return FloatToStrF(Value, ffGeneral, 5, 2, Settings);
+}
 
 // The '-' that a minus key left in the text: the first one after the leading
 // sign that is not the sign of an exponent. A short form such as 5.5556E-06
@@ -41,50 +42,19 @@ std::size_t TypedMinus(const UnicodeString &Text)
 // them); where it would cut off an exponent (-9.99999 for -1E-05) or integer
 // digits (-1234567 for -123456792) the value would change by orders of
 // magnitude, so the short form is written instead.
-UnicodeString NegatedText(float Negated)
+UnicodeString NegatedText(float Negated, const TFormatSettings &Settings)
 {
-    const UnicodeString Long = FloatToStr(Negated);
+    const UnicodeString Long = FloatToStr(ExtendedFromSingle(Negated), Settings);
     if (Long.size() <= NegatedLength)
         return Long;
-    const std::size_t Separator = Long.find(FormatSettings.DecimalSeparator);
+    const std::size_t Separator = Long.find(Settings.DecimalSeparator);
     const bool CutsFractionOnly = Long.find(u'E') == UnicodeString::npos
                                   && Separator != UnicodeString::npos
                                   && Separator <= NegatedLength;
-    return CutsFractionOnly ? Long.substr(0, NegatedLength) : ShortForm(Negated);
+    return CutsFractionOnly ? Long.substr(0, NegatedLength) : ShortForm(ExtendedFromSingle(Negated), Settings);
 }
 
 } // namespace
-
-float RoundToSingle(long double x)
-{
-    const float Rounded = static_cast<float>(x);
-    // Only the magnitude can make the result infinite: the number parse never
-    // yields an infinity, so an infinite single means the range was exceeded.
-    if (std::isinf(Rounded))
-        throw EOverflow();
-    return Rounded;
-}
-
-// The steps are kept apart and in this order on purpose: the results must
-// match the converter's published figures to the last bit, and x * 9 can
-// exceed the single range even where the final result does not.
-float CelsiusToFahrenheit(float x)
-{
-    long double t = x;
-    t = t * 9;
-    t = t / 5;
-    t = t + 32;
-    return RoundToSingle(t);
-}
-
-float FahrenheitToCelsius(float x)
-{
-    long double t = x;
-    t = t - 32;
-    t = t * 5;
-    t = t / 9;
-    return RoundToSingle(t);
-}
 
 char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t DecimalSeparator)
 {
@@ -98,8 +68,10 @@ char16_t FilterKeystroke(const UnicodeString &Text, char16_t Key, char16_t Decim
     return u'\0';
 }
 
-TConverterRules::TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit)
+TConverterRules::TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit,
+                                 const TFormatSettings &Settings)
     : FFields{&Celsius, &Fahrenheit}
+    , FSettings(Settings)
 {
 }
 
@@ -131,7 +103,7 @@ UnicodeString TConverterRules::Write(TScale Field, const UnicodeString &Text)
 
 void TConverterRules::KeyPress(TScale Field, char16_t &Key) const
 {
-    Key = FilterKeystroke(FieldOf(Field).GetText(), Key, FormatSettings.DecimalSeparator);
+    Key = FilterKeystroke(FieldOf(Field).GetText(), Key, FSettings.DecimalSeparator);
 }
 
 // A key release converts only a text that nobody has converted or written
@@ -166,16 +138,16 @@ void TConverterRules::Convert(TScale Field, UnicodeString Text)
         Text = Write(Field, Text);
         if (Text == u"-")
             Text = Write(Field, u"0");
-        const float Negated = RoundToSingle(StrToFloat(Text) * -1);
-        Text = Write(Field, NegatedText(Negated));
+        const float Negated = RoundToSingle(Negate(StrToFloat(Text, FSettings)));
+        Text = Write(Field, NegatedText(Negated, FSettings));
     }
 
     // A field being cleared, or just given its sign, reads as zero so that the
     // partner follows while the user is still typing.
-    const float Value = Text.empty() || Text == u"-" ? 0.0f : RoundToSingle(StrToFloat(Text));
+    const float Value = Text.empty() || Text == u"-" ? 0.0f : RoundToSingle(StrToFloat(Text, FSettings));
     const float Converted =
         Field == TScale::Celsius ? CelsiusToFahrenheit(Value) : FahrenheitToCelsius(Value);
-    Write(PartnerOf(Field), ShortForm(Converted));
+    Write(PartnerOf(Field), ShortForm(ExtendedFromSingle(Converted), FSettings));
     FSettled[IndexOf(Field)] = Text;
 }
 
@@ -185,7 +157,7 @@ void TConverterRules::Exit(TScale Field)
 {
     const UnicodeString Text = FieldOf(Field).GetText();
     if (Text == u"-" || Text.empty()
-        || (Text.size() == 1 && Text.front() == FormatSettings.DecimalSeparator))
+        || (Text.size() == 1 && Text.front() == FSettings.DecimalSeparator))
         Write(Field, u"0");
-    Write(Field, ShortForm(StrToFloat(FieldOf(Field).GetText())));
+    Write(Field, ShortForm(StrToFloat(FieldOf(Field).GetText(), FSettings), FSettings));
 }

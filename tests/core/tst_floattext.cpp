@@ -11,6 +11,7 @@
 // conversions never read the C locale.
 
 #include "FloatText.h"
+#include "TextTestSupport.h"
 
 #include <QCoreApplication>
 #include <QTest>
@@ -34,27 +35,20 @@
 #endif
 
 // The values travel through the data tables as this wrapper, so the column
-// type is ours rather than a metatype for a fundamental type.
+// type is ours.
 struct Extended
 {
-    long double Value = 0.0L;
+    TExtended Value;
 };
 Q_DECLARE_METATYPE(Extended)
 
 namespace {
 
-Extended X(long double v) { return Extended{v}; }
-
-UnicodeString U(const QString &s)
-{
-    return UnicodeString(reinterpret_cast<const char16_t *>(s.utf16()),
-                         static_cast<std::size_t>(s.size()));
-}
-
-QString Q(const UnicodeString &s)
-{
-    return QString::fromUtf16(s.data(), static_cast<qsizetype>(s.size()));
-}
+// Literals are written as long double: exact where it is the x87 type or a
+// 128-bit type, which holds every extended value.
+TExtended E(long double v) { return ExtendedFromLongDouble(v); }
+Extended X(long double v) { return Extended{E(v)}; }
+Extended X(TExtended v) { return Extended{v}; }
 
 TFormatSettings Separator(QChar c)
 {
@@ -81,6 +75,7 @@ std::string Printed(const char *format, long double v)
 }
 
 std::string Hex(long double v) { return Printed("%La", v); }
+std::string Hex(TExtended v) { return Hex(LongDoubleFromExtended(v)); }
 
 // Equal values with equal sign bits: tells 0 from -0.
 bool SameExtended(long double a, long double b)
@@ -90,14 +85,17 @@ bool SameExtended(long double a, long double b)
     return a == b && std::signbit(a) == std::signbit(b);
 }
 
-QByteArray Mismatch(const UnicodeString &text, long double got, long double want)
+bool SameExtended(TExtended a, TExtended b) { return a == b; }
+
+QByteArray Mismatch(const UnicodeString &text, TExtended got, TExtended want)
 {
     return QByteArray("'") + Utf16ToUtf8(text).c_str() + "' gave " + Hex(got).c_str()
            + ", expected " + Hex(want).c_str();
 }
 
 // The reference parse: the C library's correctly rounded conversion in the C
-// locale, on a text that uses '.'. Returns false on overflow.
+// locale, on a text that uses '.'. Returns false on overflow. It reads the
+// nearest extended value only where long double is that type.
 bool ReferenceParse(const std::string &text, long double &value)
 {
     errno = 0;
@@ -107,14 +105,16 @@ bool ReferenceParse(const std::string &text, long double &value)
 
 // For checks that expect success: a rejection shows as a NaN in the failure
 // message instead of an exception crossing the test framework.
-long double ParseOrNan(const UnicodeString &text, const TFormatSettings &settings)
+TExtended ParseOrNan(const UnicodeString &text, const TFormatSettings &settings)
 {
     try {
         return StrToFloat(text, settings);
     } catch (const EConvertError &) {
-        return std::nanl("");
+        return ExtendedNan();
     }
 }
+
+constexpr bool LongDoubleIsExtended = LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384;
 
 struct ScopedRounding
 {
@@ -190,20 +190,25 @@ void TestFloatText::decimalCommaLocale()
     const TFormatSettings dot = Separator(Dot);
     const TFormatSettings comma = Separator(Comma);
 
-    QCOMPARE(Q(FloatToStr(1.5L, dot)), QStringLiteral("1.5"));
-    QCOMPARE(Q(FloatToStr(1.5L, comma)), QStringLiteral("1,5"));
-    QCOMPARE(Q(FloatToStrF(98.59999847412109375L, ffGeneral, 5, 2, dot)), QStringLiteral("98.6"));
-    QCOMPARE(Q(FloatToStrF(98.59999847412109375L, ffGeneral, 5, 2, comma)), QStringLiteral("98,6"));
-    QCOMPARE(Q(FloatToStrF(123456.0L, ffGeneral, 5, 2, comma)), QStringLiteral("1,2346E05"));
+    QCOMPARE(Q(FloatToStr(E(1.5L), dot)), QStringLiteral("1.5"));
+    QCOMPARE(Q(FloatToStr(E(1.5L), comma)), QStringLiteral("1,5"));
+    QCOMPARE(Q(FloatToStrF(E(98.59999847412109375L), ffGeneral, 5, 2, dot)), QStringLiteral("98.6"));
+    QCOMPARE(Q(FloatToStrF(E(98.59999847412109375L), ffGeneral, 5, 2, comma)), QStringLiteral("98,6"));
+    QCOMPARE(Q(FloatToStrF(E(123456.0L), ffGeneral, 5, 2, comma)), QStringLiteral("1,2346E05"));
 
-    QVERIFY(SameExtended(ParseOrNan(u"1.5", dot), 1.5L));
-    QVERIFY(SameExtended(ParseOrNan(u"1,5", comma), 1.5L));
+    QVERIFY(SameExtended(ParseOrNan(u"1.5", dot), E(1.5L)));
+    QVERIFY(SameExtended(ParseOrNan(u"1,5", comma), E(1.5L)));
     QVERIFY_THROWS_EXCEPTION(EConvertError, StrToFloat(u"1,5", dot));
     QVERIFY_THROWS_EXCEPTION(EConvertError, StrToFloat(u"1.5", comma));
-    // Too many digits for the exact path: this one goes through the C
-    // library's reading, which must not see the comma locale either.
-    const long double v = ParseOrNan(u"0.70000000000000000000000001", dot);
-    QVERIFY2(SameExtended(v, 0xb333333333333333p-64L), Hex(v).c_str());
+    // Too many digits for the exact path: these go through MPFR's reading,
+    // which takes its decimal point from the C locale; ours hands it none.
+    const TExtended v = ParseOrNan(u"0.70000000000000000000000001", dot);
+    QVERIFY2(SameExtended(v, E(0xb333333333333333p-64L)), Hex(v).c_str());
+    const TExtended w = ParseOrNan(u"0,70000000000000000000000001", comma);
+    QVERIFY2(SameExtended(w, E(0xb333333333333333p-64L)), Hex(w).c_str());
+    // A binary fraction too long for exact digits: the 18 digits come from MPFR.
+    QCOMPARE(Q(FloatToStrF(Divide(E(1), E(3)), ffGeneral, 18, 0, comma)),
+             QStringLiteral("0,333333333333333333"));
 }
 
 void TestFloatText::parseValid_data()
@@ -296,16 +301,16 @@ void TestFloatText::parseValid_data()
 
     // The top of the range: overflow is judged after rounding.
     QTest::newRow("largest extended") << "1.18973149535723176502E4932" << Dot
-                                      << X(LDBL_MAX);
+                                      << X(ExtendedMax());
     QTest::newRow("just below the overflow midpoint") << "1.1897314953572317650535E4932" << Dot
-                                                      << X(LDBL_MAX);
+                                                      << X(ExtendedMax());
     QTest::newRow("-largest extended") << "-1.18973149535723176505E4932" << Dot
-                                       << X(-LDBL_MAX);
+                                       << X(Negate(ExtendedMax()));
 
     // The bottom: normal, subnormal and zero.
-    QTest::newRow("smallest normal") << "3.36210314311209350626E-4932" << Dot << X(LDBL_MIN);
+    QTest::newRow("smallest normal") << "3.36210314311209350626E-4932" << Dot << X(ExtendedMinNormal());
     QTest::newRow("above the midpoint below the smallest normal")
-        << "3.3621031431120935061E-4932" << Dot << X(LDBL_MIN);
+        << "3.3621031431120935061E-4932" << Dot << X(ExtendedMinNormal());
     QTest::newRow("largest subnormal") << "3.36210314311209350608E-4932" << Dot
                                        << X(0x7fffffffffffffffp-16445L);
     QTest::newRow("short form of the smallest normal is subnormal")
@@ -331,7 +336,7 @@ void TestFloatText::parseValid()
     QFETCH(Extended, expected);
 
     const UnicodeString s = U(text);
-    long double got = 0.0L;
+    TExtended got;
     try {
         got = StrToFloat(s, Separator(separator));
     } catch (const Exception &e) {
@@ -396,7 +401,7 @@ void TestFloatText::parseRejected()
 
     const UnicodeString s = U(text);
     try {
-        const long double v = StrToFloat(s, Separator(separator));
+        const TExtended v = StrToFloat(s, Separator(separator));
         QFAIL(("accepted as " + Hex(v)).c_str());
     } catch (const EConvertError &e) {
         // The whole text, exactly as passed, between the quotes.
@@ -474,9 +479,9 @@ void TestFloatText::shortForm_data()
     QTest::newRow("1.5E-100") << X(1.5E-100L) << Dot << "1.5E-100";
     QTest::newRow("1E4931") << X(0xac23c22116cbf8a4p16317L) << Dot << "1E4931";
     QTest::newRow("-1.5") << X(-1.5L) << Dot << "-1.5";
-    QTest::newRow("largest extended") << X(LDBL_MAX) << Dot << "1.1897E4932";
-    QTest::newRow("smallest normal") << X(LDBL_MIN) << Dot << "3.3621E-4932";
-    QTest::newRow("-smallest normal") << X(-LDBL_MIN) << Dot << "-3.3621E-4932";
+    QTest::newRow("largest extended") << X(ExtendedMax()) << Dot << "1.1897E4932";
+    QTest::newRow("smallest normal") << X(ExtendedMinNormal()) << Dot << "3.3621E-4932";
+    QTest::newRow("-smallest normal") << X(Negate(ExtendedMinNormal())) << Dot << "-3.3621E-4932";
     QTest::newRow("largest subnormal") << X(0x7fffffffffffffffp-16445L) << Dot << "0";
     QTest::newRow("-smallest subnormal") << X(-0x1p-16445L) << Dot << "0";
     // Rounding to 18 digits first turns ...4999999999999|9 into ...5, which
@@ -534,8 +539,8 @@ void TestFloatText::longForm_data()
     QTest::newRow("0.00001234") << X(0.00001234L) << Dot << "1.234E-5";
     QTest::newRow("1E20") << X(1E20L) << Dot << "1E20";
     QTest::newRow("single 17999998976") << X(17999998976.0L) << Dot << "17999998976";
-    QTest::newRow("largest extended") << X(LDBL_MAX) << Dot << "1.18973149535723E4932";
-    QTest::newRow("smallest normal") << X(LDBL_MIN) << Dot << "3.36210314311209E-4932";
+    QTest::newRow("largest extended") << X(ExtendedMax()) << Dot << "1.18973149535723E4932";
+    QTest::newRow("smallest normal") << X(ExtendedMinNormal()) << Dot << "3.36210314311209E-4932";
     QTest::newRow("single -37.8 with ','") << X(-37.799999237060546875L) << Comma
                                            << "-37,7999992370605";
     QTest::newRow("0.00001234 with ','") << X(0.00001234L) << Comma << "1,234E-5";
@@ -592,8 +597,8 @@ void TestFloatText::roundTrips_data()
 {
     QTest::addColumn<Extended>("value");
 
-    QTest::newRow("1/3") << X(1.0L / 3.0L);
-    QTest::newRow("-2/3") << X(-2.0L / 3.0L);
+    QTest::newRow("1/3") << X(Divide(E(1), E(3)));
+    QTest::newRow("-2/3") << X(Divide(E(-2), E(3)));
     QTest::newRow("pi") << X(3.14159265358979323846264338327950288L);
     QTest::newRow("single 37.8") << X(37.799999237060546875L);
     QTest::newRow("0.1") << X(0.1L);
@@ -601,19 +606,19 @@ void TestFloatText::roundTrips_data()
     QTest::newRow("9.87654321E-5") << X(9.87654321E-5L);
     QTest::newRow("123456789.123456789") << X(123456789.123456789L);
     QTest::newRow("2^63") << X(0x1p63L);
-    QTest::newRow("1E300/7") << X(1E300L / 7.0L);
-    QTest::newRow("-1E-300/7") << X(-1E-300L / 7.0L);
-    QTest::newRow("largest extended") << X(LDBL_MAX);
-    // LDBL_MIN itself does not go round: its forms are rounded down and read
+    QTest::newRow("1E300/7") << X(Divide(E(1E300L), E(7)));
+    QTest::newRow("-1E-300/7") << X(Divide(E(-1E-300L), E(7)));
+    QTest::newRow("largest extended") << X(ExtendedMax());
+    // The smallest normal itself does not go round: its forms are rounded down and read
     // back as subnormals, which the forms show as 0 (see parseValid).
-    QTest::newRow("just above smallest normal") << X(LDBL_MIN * 1.5L);
-    QTest::newRow("near the top") << X(LDBL_MAX / 3.0L);
+    QTest::newRow("just above smallest normal") << X(Multiply(ExtendedMinNormal(), E(1.5L)));
+    QTest::newRow("near the top") << X(Divide(ExtendedMax(), E(3)));
 }
 
 void TestFloatText::roundTrips()
 {
     QFETCH(Extended, value);
-    const long double v = value.Value;
+    const TExtended v = value.Value;
 
     struct Form
     {
@@ -626,11 +631,11 @@ void TestFloatText::roundTrips()
             const TFormatSettings settings = Separator(separator);
             // The 18-digit text of the largest value lies beyond the overflow
             // midpoint: 1.18973149535723177E4932 cannot be read back.
-            if (form.Precision == 18 && std::fabs(v) == LDBL_MAX)
+            if (form.Precision == 18 && Abs(v) == ExtendedMax())
                 continue;
             const UnicodeString text = FloatToStrF(v, ffGeneral, form.Precision, form.Digits,
                                                    settings);
-            long double back = 0.0L;
+            TExtended back;
             try {
                 back = StrToFloat(text, settings);
             } catch (const Exception &e) {
@@ -639,8 +644,9 @@ void TestFloatText::roundTrips()
             QCOMPARE(Q(FloatToStrF(back, ffGeneral, form.Precision, form.Digits, settings)),
                      Q(text));
             // Division by a power of ten could round; compare scaled instead.
-            const long double error = std::fabs(back - v);
-            QVERIFY2(error <= std::fabs(v) * form.Tolerance * 1.01L,
+            const long double error
+                = std::fabs(LongDoubleFromExtended(back) - LongDoubleFromExtended(v));
+            QVERIFY2(error <= std::fabs(LongDoubleFromExtended(v)) * form.Tolerance * 1.01L,
                      Mismatch(text, back, v).constData());
         }
     }
@@ -655,7 +661,7 @@ void TestFloatText::parseLeavesFloatEnvironment()
         long double Expected;
     };
     // 0.7's nearest lies below it, so rounding upwards would show; the long
-    // text goes through the C library, which also follows the rounding mode.
+    // text goes through the slow reading.
     const Case cases[] = {
         {u"0.7", true, 0xb333333333333333p-64L},
         {u"0.70000000000000000000000001", true, 0xb333333333333333p-64L},
@@ -669,7 +675,7 @@ void TestFloatText::parseLeavesFloatEnvironment()
             ScopedRounding restore(mode);
             feclearexcept(FE_ALL_EXCEPT);
             feraiseexcept(FE_DIVBYZERO);
-            long double got = 0.0L;
+            TExtended got;
             bool accepted = false;
             try {
                 got = StrToFloat(c.Text, Separator(Dot));
@@ -687,8 +693,8 @@ void TestFloatText::parseLeavesFloatEnvironment()
                      (where + " flags " + QByteArray::number(flags)).constData());
             QVERIFY2(accepted == c.Accepted, where.constData());
             if (accepted)
-                QVERIFY2(SameExtended(got, c.Expected),
-                         Mismatch(c.Text, got, c.Expected).constData());
+                QVERIFY2(SameExtended(got, E(c.Expected)),
+                         Mismatch(c.Text, got, E(c.Expected)).constData());
         }
     }
 
@@ -699,12 +705,12 @@ void TestFloatText::parseLeavesFloatEnvironment()
     _FPU_GETCW(saved);
     const fpu_control_t narrowed = static_cast<fpu_control_t>((saved & ~_FPU_EXTENDED) | _FPU_DOUBLE);
     _FPU_SETCW(narrowed);
-    const long double got = ParseOrNan(u"0.7", Separator(Dot));
+    const TExtended got = ParseOrNan(u"0.7", Separator(Dot));
     fpu_control_t after;
     _FPU_GETCW(after);
     _FPU_SETCW(saved);
     QCOMPARE(after, narrowed);
-    QVERIFY2(SameExtended(got, 0xb333333333333333p-64L), Hex(got).c_str());
+    QVERIFY2(SameExtended(got, E(0xb333333333333333p-64L)), Hex(got).c_str());
 #endif
 }
 
@@ -715,10 +721,10 @@ void TestFloatText::formsLeaveFloatEnvironment()
         feclearexcept(FE_ALL_EXCEPT);
         feraiseexcept(FE_INVALID);
         // Ties and inexact digits at the 18-digit step must still round to nearest.
-        const UnicodeString tie = FloatToStrF(1000000000000000015.0L, ffGeneral, 18, 0,
+        const UnicodeString tie = FloatToStrF(E(1000000000000000015.0L), ffGeneral, 18, 0,
                                               Separator(Dot));
-        const UnicodeString third = FloatToStrF(1.0L / 3.0L, ffGeneral, 18, 0, Separator(Dot));
-        const UnicodeString small = FloatToStr(-0.100000001490116119384765625L, Separator(Dot));
+        const UnicodeString third = FloatToStrF(E(1.0L / 3.0L), ffGeneral, 18, 0, Separator(Dot));
+        const UnicodeString small = FloatToStr(E(-0.100000001490116119384765625L), Separator(Dot));
         const int flags = fetestexcept(FE_ALL_EXCEPT);
         const int rounding = fegetround();
         fesetround(FE_TONEAREST);
@@ -733,6 +739,9 @@ void TestFloatText::formsLeaveFloatEnvironment()
 
 void TestFloatText::randomParseSweep()
 {
+    if (!LongDoubleIsExtended)
+        QSKIP("the C library's long double is not the extended type here, so it is no "
+              "reference for the nearest extended value");
     // Random decimal texts against the C library's correctly rounded reading:
     // mostly short texts near the exact path's limits, some across the range.
     std::mt19937_64 random(20240611);
@@ -757,9 +766,9 @@ void TestFloatText::randomParseSweep()
         const bool inRange = ReferenceParse(reference, want);
         const UnicodeString text = Utf8ToUtf16(ours);
         try {
-            const long double got = StrToFloat(text, Separator(Comma));
+            const TExtended got = StrToFloat(text, Separator(Comma));
             QVERIFY2(inRange, ("accepted an overflow: " + ours).c_str());
-            QVERIFY2(SameExtended(got, want), Mismatch(text, got, want).constData());
+            QVERIFY2(SameExtended(got, E(want)), Mismatch(text, got, E(want)).constData());
         } catch (const EConvertError &) {
             QVERIFY2(!inRange, ("rejected: " + ours).c_str());
         }
@@ -779,10 +788,10 @@ void TestFloatText::randomFormSweep()
         long double v = std::ldexp(static_cast<long double>(significand), exponent);
         if (random() % 2 == 0)
             v = -v;
-        if (std::fabs(v) < LDBL_MIN)
+        if (std::fabs(v) < LongDoubleFromExtended(ExtendedMinNormal()))
             continue;
 
-        const UnicodeString text18 = FloatToStrF(v, ffGeneral, 18, 0, Separator(Dot));
+        const UnicodeString text18 = FloatToStrF(E(v), ffGeneral, 18, 0, Separator(Dot));
         long double ours = 0.0L;
         long double want = 0.0L;
         QVERIFY(ReferenceParse(Utf16ToUtf8(text18), ours));
@@ -792,11 +801,11 @@ void TestFloatText::randomFormSweep()
                   + Printed("%.17Le", v))
                      .c_str());
 
-        const UnicodeString text15 = FloatToStr(v, Separator(Comma));
-        const long double back = ParseOrNan(text15, Separator(Comma));
+        const UnicodeString text15 = FloatToStr(E(v), Separator(Comma));
+        const TExtended back = ParseOrNan(text15, Separator(Comma));
         QCOMPARE(Q(FloatToStr(back, Separator(Comma))), Q(text15));
-        QVERIFY2(std::fabs(back - v) <= std::fabs(v) * 5.01E-15L,
-                 Mismatch(text15, back, v).constData());
+        QVERIFY2(std::fabs(LongDoubleFromExtended(back) - v) <= std::fabs(v) * 5.01E-15L,
+                 Mismatch(text15, back, E(v)).constData());
     }
 }
 

@@ -1,0 +1,46 @@
+#include "Conversions.h"
+
+#include "SysUtils.h"
+
+namespace {
+
+constexpr TExtended Five = ExtendedFromInteger(5);
+constexpr TExtended Nine = ExtendedFromInteger(9);
+constexpr TExtended ThirtyTwo = ExtendedFromInteger(32);
+
+} // namespace
+
+inline namespace CALORIMO_EXTENDED_NAMESPACE {
+
+float RoundToSingle(TExtended x)
+{
+    float Rounded;
+    // Only the magnitude can fail: the number parse never yields an
+    // infinity, so a failing rounding means the range was exceeded.
+    if (!ToSingle(x, Rounded))
+        throw EOverflow();
+    return Rounded;
+}
+
+// The steps are kept apart and in this order on purpose: the results must
+// match the converter's published figures to the last bit, and x * 9 can
+// exceed the single range even where the final result does not.
+float CelsiusToFahrenheit(float x)
+{
+    TExtended t = ExtendedFromSingle(x);
+    t = Multiply(t, Nine);
+    t = Divide(t, Five);
+    t = Add(t, ThirtyTwo);
+    return RoundToSingle(t);
+}
+
+float FahrenheitToCelsius(float x)
+{
+    TExtended t = ExtendedFromSingle(x);
+    t = Subtract(t, ThirtyTwo);
+    t = Multiply(t, Five);
+    t = Divide(t, Nine);
+    return RoundToSingle(t);
+}
+
+} // inline namespace CALORIMO_EXTENDED_NAMESPACE
