@@ -2,6 +2,7 @@
 // operation, and checked on real pixels), the animation's tick counts and
 // reports, the setters' repaint rules, and how failures reach the error box.
 
+#include "AccessibilityTestSupport.h"
 #include "Credits.h"
 #include "Forms.h"
 #include "QtColors.h"
@@ -15,7 +16,6 @@
 #include <QTest>
 #include <QTimer>
 
-#include <QScopeGuard>
 
 #include <memory>
 #include <optional>
@@ -209,17 +209,6 @@ QString MessageOf(std::exception_ptr e)
     } catch (...) {
         return QStringLiteral("(another exception)");
     }
-}
-
-// The accessibility events the control sends, with the states that changed.
-QList<QPair<QAccessible::Event, QAccessible::State>> AccessibleEvents;
-
-void RecordAccessibleEvent(QAccessibleEvent *event)
-{
-    QAccessible::State changed;
-    if (event->type() == QAccessible::StateChanged)
-        changed = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates();
-    AccessibleEvents << qMakePair(event->type(), changed);
 }
 
 // Largest difference of a colour channel between two images of one size.
@@ -459,10 +448,8 @@ void TestCredits::accessibleText()
     QCOMPARE(text->selectionCount(), 0);
 }
 
-// The role and the state say whether the lines scroll. Where the platform's
-// accessibility is on (a screen reader listens) every change of that is
-// announced, and so is every change of the text; offscreen it never is, and
-// only the role and the state are checked.
+// The role and the state say whether the lines scroll, and a screen reader
+// hears of every change of that, and of every change of the text.
 void TestCredits::accessibleAnimation()
 {
     TFixture f({"One", "Two"});
@@ -472,30 +459,20 @@ void TestCredits::accessibleAnimation()
     QVERIFY(QTest::qWaitForWindowExposed(&f.Parent));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&c);
     QVERIFY(accessible);
-    AccessibleEvents.clear();
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(RecordAccessibleEvent);
-    const bool wasActive = QAccessible::isActive();
-    QAccessible::setActive(true);
-    const auto restore = qScopeGuard([&] {
-        QAccessible::installUpdateHandler(previous);
-        QAccessible::setActive(wasActive);
-    });
+    TAccessibilityListener listener;
+    QVERIFY(listener.Active());
 
     const auto scrolling = [&](bool expected) {
         return accessible->role() == (expected ? QAccessible::Animation : QAccessible::StaticText)
                && accessible->state().animated == expected;
     };
-    const bool announced = QAccessible::isActive();
-    if (!announced)
-        qInfo("accessibility is off on this platform: the announcements are not checked");
-    const auto stateChanges = [&](const QList<QAccessible::State> &expected) {
-        if (!announced)
-            return expected;
+    // Only the control's own announcements: showing the parent and moving
+    // the focus make Qt's.
+    const auto stateChanges = [&] {
         QList<QAccessible::State> result;
-        for (const auto &[type, changed] : std::as_const(AccessibleEvents))
-            if (type == QAccessible::StateChanged)
-                result << changed;
-        AccessibleEvents.clear();
+        for (const TAccessibleEventRecord &event : listener.Events(QAccessible::StateChanged, &c))
+            result << event.Changed;
+        listener.Clear();
         return result;
     };
     QAccessible::State animated;
@@ -505,32 +482,37 @@ void TestCredits::accessibleAnimation()
 
     c.SetAnimate(true);
     QVERIFY(scrolling(true));
-    QCOMPARE(stateChanges({animated}), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
     c.SetAnimate(true); // already so: nothing to announce
-    QCOMPARE(stateChanges({}), QList<QAccessible::State>());
+    QCOMPARE(stateChanges(), QList<QAccessible::State>());
 
     c.SetInterval(0); // the text stands still
     QVERIFY(scrolling(false));
-    QCOMPARE(stateChanges({animated}), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
     c.SetInterval(50);
     QVERIFY(scrolling(true));
-    QCOMPARE(stateChanges({animated}), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
 
     c.SetVisible(false);
     QVERIFY(scrolling(false));
     QVERIFY(accessible->state().invisible);
-    QCOMPARE(stateChanges({animatedAndShown}), QList<QAccessible::State>{animatedAndShown});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animatedAndShown});
     c.SetVisible(true);
     QVERIFY(scrolling(true));
     QVERIFY(!accessible->state().invisible);
-    QCOMPARE(stateChanges({animatedAndShown}), QList<QAccessible::State>{animatedAndShown});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animatedAndShown});
 
     c.SetCredits({"&iNew", "Lines"});
     QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("New\nLines"));
-    QVERIFY(!announced
-            || AccessibleEvents.contains(qMakePair(QAccessible::TextUpdated, QAccessible::State())));
+    const QList<TAccessibleEventRecord> updates = listener.Events(QAccessible::TextUpdated, &c);
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates[0].Text, QStringLiteral("New\nLines"));
+    QCOMPARE(stateChanges(), QList<QAccessible::State>());
+    c.SetCredits({"&iNew", "Lines"}); // the same text: nothing to announce
+    QVERIFY(listener.Events(QAccessible::TextUpdated, &c).isEmpty());
     c.SetAnimate(false);
     QVERIFY(scrolling(false));
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
 }
 
 void TestCredits::stillLayoutOperations()
