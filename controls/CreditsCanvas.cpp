@@ -27,17 +27,17 @@ bool LaysOutAsDrawn(const QString &Text)
     return true;
 }
 
-// Draws Image one to one onto the painter's device pixels, its top left
-// corner at At (in device pixels): a picture drawn at the device's density
-// must not be resampled on its way.
-void BlitDevicePixels(QPainter &Painter, QPoint At, const QImage &Image)
+// Draws Image one to one onto the device pixels of a painter whose device
+// has Ratio of them to a logical pixel, its top left corner at At (in device
+// pixels): a picture drawn at the device's density must not be resampled on
+// its way.
+void BlitDevicePixels(QPainter &Painter, qreal Ratio, QPoint At, const QImage &Image)
 {
-    const qreal ratio = Painter.device()->devicePixelRatio();
-    if (ratio == 1) {
+    if (Ratio == 1) {
         Painter.drawImage(At, Image);
         return;
     }
-    Painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    Painter.setWorldTransform(QTransform::fromScale(1 / Ratio, 1 / Ratio));
     Painter.drawImage(At, Image);
     Painter.setWorldTransform(QTransform());
 }
@@ -325,7 +325,7 @@ void TBitmapCanvas::TextOut(int X, int Y, const QString &Text)
     const bool wholeDevicePixels = FRatio == qRound(FRatio);
     if (laid && wholeDevicePixels && MakeSprite(*laid, Text, font, colour.rgba(), FRatio)) {
         if (!laid->Sprite.isNull())
-            BlitDevicePixels(painter, QPoint(X, Y) * qRound(FRatio) + laid->SpriteOffset, laid->Sprite);
+            BlitDevicePixels(painter, FRatio, QPoint(X, Y) * qRound(FRatio) + laid->SpriteOffset, laid->Sprite);
     } else {
         painter.setPen(colour);
         DrawText(painter, QPointF(X, Y), Text, font, wholeDevicePixels ? laid : nullptr);
@@ -342,7 +342,7 @@ void TBitmapCanvas::Fill(int Left, int Top, int Right, int Bottom, TColor Color)
     const bool everything = colour.alpha() == 255 && Left <= 0 && Top <= 0 && Right >= Width()
                             && Bottom >= Height();
     QPainter *painter = Painter(everything);
-    if (everything)
+    if (everything && FRatio != qRound(FRatio))
         // Every device pixel, also the part of one that a logical pixel at
         // 1.5 leaves over at the edge: the spare buffer holds old pixels.
         painter->fillRect(QRectF(QPointF(0, 0), FImage.deviceIndependentSize()), colour);

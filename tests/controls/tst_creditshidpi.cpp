@@ -12,7 +12,9 @@
 #include <QApplication>
 #include <QFontMetrics>
 #include <QPainter>
+#include <QScreen>
 #include <QTest>
+#include <QWindow>
 #include <QtMath>
 
 #include <memory>
@@ -108,6 +110,7 @@ private slots:
     void keptLinesDrawAsTheirGlyphs_data();
     void keptLinesDrawAsTheirGlyphs();
     void newDensityDrawsAsAFreshCanvas();
+    void movedToAScreenOfAnotherDensity();
     void scrollAndReportsInLogicalPixels();
 
 private:
@@ -253,6 +256,33 @@ void TestCreditsHighDensity::newDensityDrawsAsAFreshCanvas()
     TBitmapCanvas freshOrdinary;
     QCOMPARE(draw(moved, 1), draw(freshOrdinary, 1));
     QCOMPARE(moved.Image().size(), QSize(305, 201));
+}
+
+// A frame composed and not yet shown when the window moves to a screen of
+// another density is composed again for that screen when it is painted.
+void TestCreditsHighDensity::movedToAScreenOfAnotherDensity()
+{
+    QScreen *other = nullptr;
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() != Ratio)
+            other = screen;
+    if (!other)
+        QSKIP("one density on this platform; ctest's run with two screens moves the window");
+    TFixture f(Lines);
+    // A window of its own, not shown, so that nothing paints between the
+    // frame and the move.
+    f.Parent.winId();
+    QCOMPARE(f.Credits->devicePixelRatio(), Ratio);
+    f.Credits->Paint();
+    QCOMPARE(f.Canvas->Image().devicePixelRatio(), Ratio);
+
+    f.Parent.windowHandle()->setScreen(other);
+    QCOMPARE(f.Credits->devicePixelRatio(), other->devicePixelRatio());
+    const QImage shown = f.Credits->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QCOMPARE(shown.size(), QSize(305, 201) * other->devicePixelRatio());
+    QCOMPARE(f.Canvas->Image().devicePixelRatio(), other->devicePixelRatio());
+    QCOMPARE(shown, f.Canvas->Image());
+    QVERIFY(Errors.isEmpty());
 }
 
 // One logical pixel a tick, and the lines reported and the passes ended at
