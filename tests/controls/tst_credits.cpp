@@ -24,62 +24,6 @@ namespace {
 
 QStringList Errors;
 
-// What the owning window does: the control's failures go to the error box.
-void ReportToApplication(TScrollingCredits *credits)
-{
-    QObject::connect(credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
-}
-
-// A parented control with a recording canvas, counting ticks and noting at
-// which tick each line was reported and each pass ended.
-struct TFixture
-{
-    QWidget Parent;
-    TScrollingCredits *Credits = nullptr;
-    TRecordingCanvas *Canvas = nullptr;
-    int Ticks = 0;
-    QList<QPair<int, QString>> Shown;
-    QList<int> PassEnds;
-
-    explicit TFixture(const QStringList &lines = {}, int fontPixels = 0)
-    {
-        Parent.resize(500, 300);
-        Credits = new TScrollingCredits(&Parent);
-        Credits->setObjectName(QStringLiteral("ScrollingCredits1"));
-        ReportToApplication(Credits);
-        auto canvas = std::make_unique<TRecordingCanvas>();
-        Canvas = canvas.get();
-        Credits->SetBitmapCanvas(std::move(canvas));
-        Credits->OnShowCredit = [this](QObject *, const QString &text) { Shown << qMakePair(Ticks, text); };
-        Credits->AfterLastCredit = [this](QObject *) { PassEnds << Ticks; };
-        if (fontPixels) {
-            TFont font = Credits->CreditsFont();
-            font.Height = -fontPixels;
-            Credits->SetCreditsFont(font);
-        }
-        if (!lines.isEmpty())
-            Credits->SetCredits(lines);
-        Canvas->Ops.clear();
-    }
-
-    void Tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            ++Ticks;
-            Credits->TimerFired(nullptr);
-        }
-    }
-
-    QTimer *Timer() const { return Credits->findChild<QTimer *>(); }
-};
-
-int PixelHeight(const QString &family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return QFontMetrics(font).height();
-}
-
 // L: "A" in the credits font (Tahoma, set to 20 px in the scrolling tests so
 // that it differs from L'); L': the control's own canvas before its first
 // tick, the platform font at 11 px.
@@ -132,23 +76,6 @@ QString MessageOf(std::exception_ptr e)
     } catch (...) {
         return QStringLiteral("(another exception)");
     }
-}
-
-// Largest difference of a colour channel between two images of one size.
-int MaxChannelDifference(const QImage &a, const QImage &b, QPoint *where)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = qMax(qAbs(qRed(p) - qRed(q)),
-                               qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
-            if (d > worst) {
-                worst = d;
-                *where = QPoint(x, y);
-            }
-        }
-    return worst;
 }
 
 } // namespace
@@ -621,12 +548,7 @@ void TestCredits::transparentPictureKeepsThePreviousFrame()
 // be what drawing its glyphs there gives, whatever reaches outside its cell.
 void TestCredits::linesDrawAsTheirGlyphs_data()
 {
-    QTest::addColumn<QString>("line");
-    QTest::newRow("plain") << "Plain text, 2003";
-    QTest::newRow("bold and underlined") << "&b&uBold and underlined";
-    QTest::newRow("italic overhang") << "&iffff jjj fff/ W";
-    QTest::newRow("accents above the cell") << QStringLiteral("&b\u00c5\u00c9\u00ce \u00d6\u00dc \u00e7\u00c7 \u01fa");
-    QTest::newRow("fallback glyphs") << QStringLiteral("\u2192 \u2713 \u00bd \u6f22\u5b57 \u05e9\u05dc\u05d5\u05dd");
+    AddGlyphRows();
     QTest::newRow("coloured") << "&c255,128,0;Orange";
     QTest::newRow("wider than the control")
         << "A line that is a good deal wider than the panel it is centred in";
@@ -635,30 +557,8 @@ void TestCredits::linesDrawAsTheirGlyphs_data()
 void TestCredits::linesDrawAsTheirGlyphs()
 {
     QFETCH(QString, line);
-    TFixture f({line});
-    TScrollingCredits &c = *f.Credits;
-    c.SetShowBorder(false);
-    c.Paint();
-    f.Canvas->Ops.clear();
-    c.Paint(); // the kept drawing
-    const QList<TOp> outs = f.Canvas->OfKind("TextOut");
-    QCOMPARE(outs.size(), 1);
-    const TOp &out = outs[0];
-
-    QImage expected(305, 201, QImage::Format_RGB32);
-    expected.fill(Qt::black);
-    {
-        QPainter painter(&expected);
-        const QFont font = ToQFont(out.Font);
-        painter.setFont(font);
-        painter.setPen(ResolveColor(out.Font.Color, c.palette()));
-        painter.drawText(out.X, out.Y + QFontMetrics(font).ascent(), out.Text);
-    }
-    QPoint where;
-    const int difference = MaxChannelDifference(f.Canvas->Image(), expected, &where);
-    // Blending a kept drawing rounds once more than drawing the glyphs.
-    QVERIFY2(difference <= 1, qPrintable(QStringLiteral("off by %1 at %2,%3")
-                                            .arg(difference).arg(where.x()).arg(where.y())));
+    const QString mismatch = KeptLineMismatch(line);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 // Lines are read, laid out and drawn once, then kept; every change of what

@@ -23,63 +23,6 @@ namespace {
 
 QStringList Errors;
 
-// A parented control with a recording canvas, noting at which tick each
-// line was reported and each pass ended.
-struct TFixture
-{
-    QWidget Parent;
-    TScrollingCredits *Credits = nullptr;
-    TRecordingCanvas *Canvas = nullptr;
-    int Ticks = 0;
-    QList<QPair<int, QString>> Shown;
-    QList<int> PassEnds;
-
-    explicit TFixture(const QStringList &Lines)
-    {
-        Parent.resize(500, 300);
-        Credits = new TScrollingCredits(&Parent);
-        QObject::connect(Credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
-        auto canvas = std::make_unique<TRecordingCanvas>();
-        Canvas = canvas.get();
-        Credits->SetBitmapCanvas(std::move(canvas));
-        Credits->OnShowCredit = [this](QObject *, const QString &Text) { Shown << qMakePair(Ticks, Text); };
-        Credits->AfterLastCredit = [this](QObject *) { PassEnds << Ticks; };
-        Credits->SetCredits(Lines);
-        Canvas->Ops.clear();
-    }
-
-    void Tick(int Count)
-    {
-        for (int i = 0; i < Count; ++i) {
-            ++Ticks;
-            Credits->TimerFired(nullptr);
-        }
-    }
-};
-
-int PixelHeight(const QString &Family, int Pixels)
-{
-    QFont font(Family);
-    font.setPixelSize(Pixels);
-    return QFontMetrics(font).height();
-}
-
-// Largest difference of a colour channel between two images of one size.
-int MaxChannelDifference(const QImage &A, const QImage &B, QPoint *Where)
-{
-    int worst = 0;
-    for (int y = 0; y < A.height(); ++y)
-        for (int x = 0; x < A.width(); ++x) {
-            const QRgb p = A.pixel(x, y), q = B.pixel(x, y);
-            const int d = qMax(qAbs(qRed(p) - qRed(q)), qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
-            if (d > worst) {
-                worst = d;
-                *Where = QPoint(x, y);
-            }
-        }
-    return worst;
-}
-
 // The same drawing at one device pixel per logical pixel.
 QImage AtOrdinaryDensity(const QList<TOp> &Ops, const QPalette &Palette)
 {
@@ -193,12 +136,7 @@ void TestCreditsHighDensity::textAtFullDetail()
 // its glyphs at the screen's density gives.
 void TestCreditsHighDensity::keptLinesDrawAsTheirGlyphs_data()
 {
-    QTest::addColumn<QString>("line");
-    QTest::newRow("plain") << "Plain text, 2003";
-    QTest::newRow("bold and underlined") << "&b&uBold and underlined";
-    QTest::newRow("italic overhang") << "&iffff jjj fff/ W";
-    QTest::newRow("accents above the cell") << QStringLiteral("&b\u00c5\u00c9\u00ce \u00d6\u00dc \u00e7\u00c7 \u01fa");
-    QTest::newRow("fallback glyphs") << QStringLiteral("\u2192 \u2713 \u00bd \u6f22\u5b57 \u05e9\u05dc\u05d5\u05dd");
+    AddGlyphRows();
     // At 1.5 a cell at an odd logical pixel starts half-way through a device one.
     QTest::newRow("odd width, centred on a half pixel") << "Odd x";
 }
@@ -206,31 +144,8 @@ void TestCreditsHighDensity::keptLinesDrawAsTheirGlyphs_data()
 void TestCreditsHighDensity::keptLinesDrawAsTheirGlyphs()
 {
     QFETCH(QString, line);
-    TFixture f({line});
-    TScrollingCredits &c = *f.Credits;
-    c.SetShowBorder(false);
-    c.Paint();
-    f.Canvas->Ops.clear();
-    c.Paint(); // the kept drawing
-    const QList<TOp> outs = f.Canvas->OfKind("TextOut");
-    QCOMPARE(outs.size(), 1);
-    const TOp &out = outs[0];
-
-    QImage expected(QSize(305, 201) * Ratio, QImage::Format_RGB32);
-    expected.setDevicePixelRatio(Ratio);
-    expected.fill(Qt::black);
-    {
-        QPainter painter(&expected);
-        const QFont font = ToQFont(out.Font);
-        painter.setFont(font);
-        painter.setPen(ResolveColor(out.Font.Color, c.palette()));
-        painter.drawText(QPointF(out.X, out.Y + QFontMetrics(font).ascent()), out.Text);
-    }
-    QPoint where;
-    const int difference = MaxChannelDifference(f.Canvas->Image(), expected, &where);
-    // Blending a kept drawing rounds once more than drawing the glyphs.
-    QVERIFY2(difference <= 1, qPrintable(QStringLiteral("off by %1 at %2,%3")
-                                            .arg(difference).arg(where.x()).arg(where.y())));
+    const QString mismatch = KeptLineMismatch(line);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 // A window moved to a screen of another density: the canvas then draws its

@@ -1,14 +1,26 @@
 #pragma once
 
 // What the tests of the scrolling credits share: a canvas that draws for real
-// and records every operation of a frame.
+// and records every operation of a frame, a parented control drawing on it,
+// and the check that a line kept drawn shows what drawing its glyphs gives.
 
+#include "Credits.h"
 #include "CreditsCanvas.h"
+#include "Forms.h"
+#include "QtColors.h"
 
+#include <QFontMetrics>
 #include <QHash>
+#include <QImage>
 #include <QList>
+#include <QPainter>
 #include <QString>
 #include <QStringList>
+#include <QTest>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
 
 struct TOp
 {
@@ -103,4 +115,123 @@ inline void ReplayDrawing(const QList<TOp> &Ops, TCanvas &Canvas)
         else if (op.Kind == QLatin1String("Rectangle"))
             Canvas.Rectangle(op.Rect.Left, op.Rect.Top, op.Rect.Right, op.Rect.Bottom);
     }
+}
+
+// What the owning window does: the control's failures go to the error box.
+inline void ReportToApplication(TScrollingCredits *credits)
+{
+    QObject::connect(credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
+}
+
+// A parented control with a recording canvas, counting ticks and noting at
+// which tick each line was reported and each pass ended.
+struct TFixture
+{
+    QWidget Parent;
+    TScrollingCredits *Credits = nullptr;
+    TRecordingCanvas *Canvas = nullptr;
+    int Ticks = 0;
+    QList<QPair<int, QString>> Shown;
+    QList<int> PassEnds;
+
+    explicit TFixture(const QStringList &lines = {}, int fontPixels = 0)
+    {
+        Parent.resize(500, 300);
+        Credits = new TScrollingCredits(&Parent);
+        Credits->setObjectName(QStringLiteral("ScrollingCredits1"));
+        ReportToApplication(Credits);
+        auto canvas = std::make_unique<TRecordingCanvas>();
+        Canvas = canvas.get();
+        Credits->SetBitmapCanvas(std::move(canvas));
+        Credits->OnShowCredit = [this](QObject *, const QString &text) { Shown << qMakePair(Ticks, text); };
+        Credits->AfterLastCredit = [this](QObject *) { PassEnds << Ticks; };
+        if (fontPixels) {
+            TFont font = Credits->CreditsFont();
+            font.Height = -fontPixels;
+            Credits->SetCreditsFont(font);
+        }
+        if (!lines.isEmpty())
+            Credits->SetCredits(lines);
+        Canvas->Ops.clear();
+    }
+
+    void Tick(int count = 1)
+    {
+        for (int i = 0; i < count; ++i) {
+            ++Ticks;
+            Credits->TimerFired(nullptr);
+        }
+    }
+
+    QTimer *Timer() const { return Credits->findChild<QTimer *>(); }
+};
+
+inline int PixelHeight(const QString &family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return QFontMetrics(font).height();
+}
+
+// Largest difference of a colour channel between two images of one size.
+inline int MaxChannelDifference(const QImage &a, const QImage &b, QPoint *where)
+{
+    int worst = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = qMax(qAbs(qRed(p) - qRed(q)),
+                               qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
+            if (d > worst) {
+                worst = d;
+                *where = QPoint(x, y);
+            }
+        }
+    return worst;
+}
+
+// Lines whose glyphs reach outside their cell, or come from other fonts.
+inline void AddGlyphRows()
+{
+    QTest::addColumn<QString>("line");
+    QTest::newRow("plain") << "Plain text, 2003";
+    QTest::newRow("bold and underlined") << "&b&uBold and underlined";
+    QTest::newRow("italic overhang") << "&iffff jjj fff/ W";
+    QTest::newRow("accents above the cell") << QStringLiteral("&b\u00c5\u00c9\u00ce \u00d6\u00dc \u00e7\u00c7 \u01fa");
+    QTest::newRow("fallback glyphs") << QStringLiteral("\u2192 \u2713 \u00bd \u6f22\u5b57 \u05e9\u05dc\u05d5\u05dd");
+}
+
+// Draws Line in a control, then again from what the control kept, and
+// compares that frame with the line's glyphs drawn by drawText at the
+// control's density. Empty when they agree; otherwise what differs.
+inline QString KeptLineMismatch(const QString &Line)
+{
+    TFixture f({Line});
+    TScrollingCredits &c = *f.Credits;
+    c.SetShowBorder(false);
+    c.Paint();
+    f.Canvas->Ops.clear();
+    c.Paint(); // the kept drawing
+    const QList<TOp> outs = f.Canvas->OfKind(QStringLiteral("TextOut"));
+    if (outs.size() != 1)
+        return QStringLiteral("%1 lines drawn").arg(outs.size());
+    const TOp &out = outs[0];
+
+    const qreal ratio = c.devicePixelRatio();
+    QImage expected(QSize(305, 201) * ratio, QImage::Format_RGB32);
+    expected.setDevicePixelRatio(ratio);
+    expected.fill(Qt::black);
+    {
+        QPainter painter(&expected);
+        const QFont font = ToQFont(out.Font);
+        painter.setFont(font);
+        painter.setPen(ResolveColor(out.Font.Color, c.palette()));
+        painter.drawText(QPointF(out.X, out.Y + QFontMetrics(font).ascent()), out.Text);
+    }
+    QPoint where;
+    const int difference = MaxChannelDifference(f.Canvas->Image(), expected, &where);
+    // Blending a kept drawing rounds once more than drawing the glyphs.
+    if (difference <= 1)
+        return {};
+    return QStringLiteral("off by %1 at %2,%3").arg(difference).arg(where.x()).arg(where.y());
 }
