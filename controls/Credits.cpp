@@ -277,7 +277,9 @@ std::exception_ptr TScrollingCredits::ComposeFrame(const TFrameExtent &Extent)
     try {
         TBitmapCanvas &canvas = *FBitmap;
         canvas.Palette = palette();
-        canvas.SetSize(width(), height());
+        // At the screen's density, so that the text is drawn at its detail;
+        // positions and measures stay in logical pixels.
+        canvas.SetSize(width(), height(), devicePixelRatio());
         const TBitmapCanvas::TComposition composition(canvas);
         canvas.Font = FFont;
         canvas.BrushStyle = bsSolid;
@@ -377,7 +379,8 @@ void TScrollingCredits::paintEvent(QPaintEvent *)
     // Draws the state as it stands; reporting lines is for the operations
     // that move it.
     std::exception_ptr failure;
-    if (!FFreshFrame) {
+    // A frame composed for another screen's density is composed anew.
+    if (!FFreshFrame || FShownFrame.devicePixelRatio() != devicePixelRatio()) {
         failure = ComposeFrame(FrameExtent(false));
         if (!failure) {
             FShownFrame = FBitmap->Image();
@@ -397,7 +400,7 @@ void TScrollingCredits::resizeEvent(QResizeEvent *event)
 {
     // Qt delivers a pending resize before the first paint even when the size
     // is unchanged; a frame composed at this size is still the right one.
-    if (event->size() != FShownFrame.size())
+    if (!ShownFrameFits(event->size()))
         FFreshFrame = false;
     UpdateOpaque();
     QWidget::resizeEvent(event);
@@ -468,7 +471,12 @@ void TScrollingCredits::UpdateOpaque()
     // A shown frame covers every pixel of the control: Qt need not paint the
     // parent's background under it first. Until one is shown, or while the
     // control is off, the parent's painting shows through.
-    setAttribute(Qt::WA_OpaquePaintEvent, FVisible && FShownFrame.size() == size());
+    setAttribute(Qt::WA_OpaquePaintEvent, FVisible && ShownFrameFits(size()));
+}
+
+bool TScrollingCredits::ShownFrameFits(QSize Size) const
+{
+    return !FShownFrame.isNull() && FShownFrame.deviceIndependentSize().toSize() == Size;
 }
 
 void TScrollingCredits::Invalidate()

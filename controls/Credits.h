@@ -179,6 +179,8 @@ private:
     void ReportFailure(std::exception_ptr E);
     void UpdateTimer();
     void UpdateOpaque();
+    // Whether the frame on the screen is one of Size, in logical pixels.
+    bool ShownFrameFits(QSize Size) const;
     void UpdateAccessibleDescription();
     void AccessibleStateChanged(bool ScrollingBefore, bool VisibleBefore);
 

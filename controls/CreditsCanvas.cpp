@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QTextLine>
 #include <QTextOption>
+#include <QTransform>
 
 namespace {
 
@@ -24,6 +25,21 @@ bool LaysOutAsDrawn(const QString &Text)
         if (c.unicode() == 0x9c || c == QChar::LineSeparator || c == QChar::ParagraphSeparator)
             return false;
     return true;
+}
+
+// Draws Image one to one onto the device pixels of a painter whose device
+// has Ratio of them to a logical pixel, its top left corner at At (in device
+// pixels): a picture drawn at the device's density must not be resampled on
+// its way.
+void BlitDevicePixels(QPainter &Painter, qreal Ratio, QPoint At, const QImage &Image)
+{
+    if (Ratio == 1) {
+        Painter.drawImage(At, Image);
+        return;
+    }
+    Painter.setWorldTransform(QTransform::fromScale(1 / Ratio, 1 / Ratio));
+    Painter.drawImage(At, Image);
+    Painter.setWorldTransform(QTransform());
 }
 
 // Enough for every line of a long credit list in a few styles; a list that
@@ -54,19 +70,31 @@ TBitmapCanvas::~TBitmapCanvas()
     EndPainting();
 }
 
-void TBitmapCanvas::SetSize(int Width, int Height)
+void TBitmapCanvas::SetSize(int Width, int Height, qreal DevicePixelRatio)
 {
-    if (Width == FImage.width() && Height == FImage.height())
+    Width = qMax(Width, 0);
+    Height = qMax(Height, 0);
+    if (!(DevicePixelRatio > 0))
+        DevicePixelRatio = 1;
+    if (Width == FWidth && Height == FHeight && DevicePixelRatio == FRatio)
         return;
     EndPainting();
     FSpare = QImage();
-    QImage image(qMax(Width, 0), qMax(Height, 0), QImage::Format_RGB32);
+    FWidth = Width;
+    FHeight = Height;
+    FRatio = DevicePixelRatio;
+    // Rounded as Qt sizes a widget's backing store, so that the bitmap covers
+    // every device pixel of the control also at 1.5.
+    QImage image(QSize(Width, Height) * DevicePixelRatio, QImage::Format_RGB32);
     if (image.isNull()) {
         FImage = QImage();
         return;
     }
+    image.setDevicePixelRatio(DevicePixelRatio);
     image.fill(Qt::black);
     if (!FImage.isNull()) {
+        // Both in logical pixels: an old bitmap of another density is drawn
+        // at the size it stands for.
         QPainter painter(&image);
         painter.setCompositionMode(QPainter::CompositionMode_Source);
         painter.drawImage(0, 0, FImage);
@@ -136,8 +164,10 @@ QPainter *TBitmapCanvas::Painter(bool PaintsOverEverything)
             // draw on a buffer of its own instead, the spare one once nobody
             // shows it any more.
             if (FSpare.size() != FImage.size() || FSpare.format() != FImage.format()
-                || !FSpare.isDetached())
+                || !FSpare.isDetached()) {
                 FSpare = QImage(FImage.size(), FImage.format());
+                FSpare.setDevicePixelRatio(FRatio);
+            }
             if (!FSpare.isNull())
                 FImage.swap(FSpare);
         }
@@ -205,22 +235,23 @@ int TBitmapCanvas::TextWidth(const QString &Text)
     return width;
 }
 
-void TBitmapCanvas::DrawText(QPainter &Painter, int X, int Y, const QString &Text,
+void TBitmapCanvas::DrawText(QPainter &Painter, QPointF Cell, const QString &Text,
                              const TQtFont &Font, const TLaidOutText *Laid)
 {
-    const int baseline = Y + Font.Metrics.ascent();
+    const qreal baseline = Cell.y() + Font.Metrics.ascent();
     if (Laid && Laid->Drawable) {
         const QTextLine line = Laid->Layout.lineAt(0);
-        line.draw(&Painter, QPointF(X, baseline - line.ascent()));
+        line.draw(&Painter, QPointF(Cell.x(), baseline - line.ascent()));
     } else {
         Painter.setFont(Font.Font);
-        Painter.drawText(X, baseline, Text);
+        Painter.drawText(QPointF(Cell.x(), baseline), Text);
     }
 }
 
-bool TBitmapCanvas::MakeSprite(TLaidOutText &Laid, const QString &Text, const TQtFont &Font, QRgb Colour)
+bool TBitmapCanvas::MakeSprite(TLaidOutText &Laid, const QString &Text, const TQtFont &Font, QRgb Colour,
+                               qreal Ratio)
 {
-    if (Laid.HasSprite && Laid.SpriteColor == Colour)
+    if (Laid.HasSprite && Laid.SpriteColor == Colour && Laid.SpriteRatio == Ratio)
         return true;
     // The ink can reach past the cell (an italic overhang, an accent, a
     // fallback font's taller glyphs): room for all of it, and for the
@@ -230,7 +261,9 @@ bool TBitmapCanvas::MakeSprite(TLaidOutText &Laid, const QString &Text, const TQ
     QRectF ink(0, 0, Laid.Width, Font.Metrics.height());
     for (const QGlyphRun &run : Laid.Layout.glyphRuns())
         ink |= run.boundingRect().translated(0, layoutTop);
-    const QRect area = ink.toAlignedRect().adjusted(-2, -2, 2, 2);
+    // In device pixels, with the text's cell at a whole one.
+    const QRect area =
+        QRectF(ink.topLeft() * Ratio, ink.size() * Ratio).toAlignedRect().adjusted(-2, -2, 2, 2);
     // A sprite of a text this long would cost more memory than drawing it
     // costs time.
     if (qint64(area.width()) * area.height() > 4 << 20)
@@ -240,11 +273,13 @@ bool TBitmapCanvas::MakeSprite(TLaidOutText &Laid, const QString &Text, const TQ
     if (drawn.isNull())
         return false;
     drawn.fill(Qt::transparent);
+    drawn.setDevicePixelRatio(Ratio);
     {
         QPainter painter(&drawn);
         painter.setPen(QColor::fromRgba(Colour));
-        DrawText(painter, -area.left(), -area.top(), Text, Font, &Laid);
+        DrawText(painter, QPointF(-area.left(), -area.top()) / Ratio, Text, Font, &Laid);
     }
+    drawn.setDevicePixelRatio(1);
     // Cropped to the ink: the transparent rest would be blended for nothing.
     int top = drawn.height(), bottom = -1, left = drawn.width(), right = -1;
     for (int y = 0; y < drawn.height(); ++y) {
@@ -265,6 +300,7 @@ bool TBitmapCanvas::MakeSprite(TLaidOutText &Laid, const QString &Text, const TQ
         Laid.SpriteOffset = area.topLeft() + cropped.topLeft();
     }
     Laid.SpriteColor = Colour;
+    Laid.SpriteRatio = Ratio;
     Laid.HasSprite = true;
     return true;
 }
@@ -281,12 +317,18 @@ void TBitmapCanvas::TextOut(int X, int Y, const QString &Text)
     if (BrushStyle == bsSolid)
         painter.fillRect(X, Y, laid ? laid->Width : font.Metrics.horizontalAdvance(Text),
                          font.Metrics.height(), ResolveColor(BrushColor, Palette));
-    if (laid && MakeSprite(*laid, Text, font, colour.rgba())) {
+    // A kept drawing lands on whole device pixels only where a logical pixel
+    // is a whole number of them. At 1.5 a cell can start half-way through a
+    // device pixel, and glyphs (and an underline) placed there come out
+    // otherwise than in a drawing made at a whole one: they are drawn afresh,
+    // as drawText draws them.
+    const bool wholeDevicePixels = FRatio == qRound(FRatio);
+    if (laid && wholeDevicePixels && MakeSprite(*laid, Text, font, colour.rgba(), FRatio)) {
         if (!laid->Sprite.isNull())
-            painter.drawImage(X + laid->SpriteOffset.x(), Y + laid->SpriteOffset.y(), laid->Sprite);
+            BlitDevicePixels(painter, FRatio, QPoint(X, Y) * qRound(FRatio) + laid->SpriteOffset, laid->Sprite);
     } else {
         painter.setPen(colour);
-        DrawText(painter, X, Y, Text, font, laid);
+        DrawText(painter, QPointF(X, Y), Text, font, wholeDevicePixels ? laid : nullptr);
     }
     Done();
 }
@@ -299,7 +341,13 @@ void TBitmapCanvas::Fill(int Left, int Top, int Right, int Bottom, TColor Color)
     // An opaque fill of the whole bitmap leaves nothing of what was there.
     const bool everything = colour.alpha() == 255 && Left <= 0 && Top <= 0 && Right >= Width()
                             && Bottom >= Height();
-    Painter(everything)->fillRect(QRect(Left, Top, Right - Left, Bottom - Top), colour);
+    QPainter *painter = Painter(everything);
+    if (everything && FRatio != qRound(FRatio))
+        // Every device pixel, also the part of one that a logical pixel at
+        // 1.5 leaves over at the edge: the spare buffer holds old pixels.
+        painter->fillRect(QRectF(QPointF(0, 0), FImage.deviceIndependentSize()), colour);
+    else
+        painter->fillRect(QRect(Left, Top, Right - Left, Bottom - Top), colour);
     Done();
 }
 

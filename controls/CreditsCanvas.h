@@ -79,6 +79,9 @@ public:
 };
 
 // An off-screen bitmap and its canvas. Drawing outside the bitmap is clipped.
+// Every coordinate is in logical pixels; the bitmap holds a given number of
+// device pixels per logical pixel (the screen's density), so that text and
+// pictures are drawn at the screen's full detail rather than enlarged.
 //
 // A frame is many small operations; between BeginComposition and
 // EndComposition (pairs may nest) they share one painter on the bitmap.
@@ -98,11 +101,13 @@ public:
     TBitmapCanvas(const TBitmapCanvas &) = delete;
     TBitmapCanvas &operator=(const TBitmapCanvas &) = delete;
 
-    int Width() const { return FImage.width(); }
-    int Height() const { return FImage.height(); }
-    // Writing the size it has keeps the bitmap as it is; a new size keeps the
-    // pixels that still fit.
-    void SetSize(int Width, int Height);
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    qreal DevicePixelRatio() const { return FRatio; }
+    // Writing the size and density it has keeps the bitmap as it is; a new
+    // size keeps the pixels that still fit, a new density keeps the picture
+    // they make, resampled, until the next frame paints over it.
+    void SetSize(int Width, int Height, qreal DevicePixelRatio = 1);
     TRect ClipRect() const { return {0, 0, Width(), Height()}; }
     // The pixels as drawn so far. A copy shares them; drawing after that
     // leaves the copy as it was.
@@ -161,12 +166,14 @@ private:
         int Width = 0;
         // Draws as drawText would; otherwise TextOut draws with drawText.
         bool Drawable = false;
-        // The text as drawn in SpriteColor on transparent pixels, cropped to
-        // its ink (null when it has none), and where that lies from the top
-        // left corner of the text's cell.
+        // The text as drawn in SpriteColor at SpriteRatio device pixels per
+        // logical pixel on transparent pixels, cropped to its ink (null when
+        // it has none), and where that lies from the top left corner of the
+        // text's cell, in device pixels.
         QImage Sprite;
         QPoint SpriteOffset;
         QRgb SpriteColor = 0;
+        qreal SpriteRatio = 1;
         bool HasSprite = false;
     };
 
@@ -175,19 +182,23 @@ private:
     // The layout of Text in the canvas font, made when missing; null where a
     // laid-out line would not measure what drawText draws.
     TLaidOutText *LaidOut(const QString &Text, const TQtFont &Font);
-    // Draws Text with the top left corner of its cell at (X, Y), in the
+    // Draws Text with the top left corner of its cell at Cell, in the
     // painter's pen, through its layout where that draws as drawText does.
-    static void DrawText(QPainter &Painter, int X, int Y, const QString &Text, const TQtFont &Font,
+    static void DrawText(QPainter &Painter, QPointF Cell, const QString &Text, const TQtFont &Font,
                          const TLaidOutText *Laid);
-    // Gives Laid the sprite of its text in Colour; false when the text is too
-    // long to keep drawn.
-    static bool MakeSprite(TLaidOutText &Laid, const QString &Text, const TQtFont &Font, QRgb Colour);
+    // Gives Laid the sprite of its text in Colour at Ratio; false when the
+    // text is too long to keep drawn.
+    static bool MakeSprite(TLaidOutText &Laid, const QString &Text, const TQtFont &Font, QRgb Colour,
+                           qreal Ratio);
     QPainter *Painter(bool PaintsOverEverything = false);
     void Done();
     void EndPainting() const;
     void Fill(int Left, int Top, int Right, int Bottom, TColor Color);
 
     QImage FImage;
+    int FWidth = 0;
+    int FHeight = 0;
+    qreal FRatio = 1;
     // The buffer of an earlier frame, drawn on next instead of copying the
     // shown one (see Painter).
     QImage FSpare;

@@ -30,5 +30,9 @@ void ExposeConverterAsWindow()
 void DescribePartner(QWidget &Field, const QLineEdit &Partner)
 {
     // The partner's name is its scale; the reader says it after the value.
-    Field.setAccessibleDescription(Partner.text() + QLatin1Char(' ') + Partner.accessibleName());
+    const QString Description = Partner.text() + QLatin1Char(' ') + Partner.accessibleName();
+    // Qt announces every write, the same text too: a screen reader would read
+    // the value out again at every arrow key.
+    if (Field.accessibleDescription() != Description)
+        Field.setAccessibleDescription(Description);
 }

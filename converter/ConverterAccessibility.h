@@ -14,6 +14,7 @@ void ExposeConverterAsWindow();
 
 // After a live conversion: Field's accessible description becomes Partner's
 // value and scale ("98.6 Fahrenheit"), so the result reaches the user without
-// leaving the field. Qt announces a changed description to the screen reader
-// (a DescriptionChanged event) and stays quiet when it is the same.
+// leaving the field. A changed description is announced to the screen reader
+// (a DescriptionChanged event); the same one is not written again, so nothing
+// is announced.
 void DescribePartner(QWidget &Field, const QLineEdit &Partner);

@@ -2,7 +2,9 @@
 // operation, and checked on real pixels), the animation's tick counts and
 // reports, the setters' repaint rules, and how failures reach the error box.
 
+#include "AccessibilityTestSupport.h"
 #include "Credits.h"
+#include "CreditsTestSupport.h"
 #include "Forms.h"
 #include "QtColors.h"
 
@@ -15,147 +17,12 @@
 #include <QTest>
 #include <QTimer>
 
-#include <QScopeGuard>
-
 #include <memory>
 #include <optional>
 
 namespace {
 
-struct TOp
-{
-    QString Kind;
-    int X = 0;
-    int Y = 0;
-    QString Text;
-    TRect Rect;
-    TFont Font;
-    TBrushStyle Brush = bsSolid;
-    TColor BrushColor = 0;
-    TColor PenColor = 0;
-};
-
-// Draws for real and records every operation with the canvas state it ran in.
-// Text widths can be faked per text to place lines exactly.
-class TRecordingCanvas : public TBitmapCanvas
-{
-public:
-    QList<TOp> Ops;
-    QHash<QString, int> FakeWidths;
-
-    int TextHeight(const QString &Text) override
-    {
-        Record(QStringLiteral("TextHeight"), Text);
-        return TBitmapCanvas::TextHeight(Text);
-    }
-    int TextWidth(const QString &Text) override
-    {
-        Record(QStringLiteral("TextWidth"), Text);
-        return FakeWidths.contains(Text) ? FakeWidths.value(Text) : TBitmapCanvas::TextWidth(Text);
-    }
-    void TextOut(int X, int Y, const QString &Text) override
-    {
-        Record(QStringLiteral("TextOut"), Text, X, Y);
-        TBitmapCanvas::TextOut(X, Y, Text);
-    }
-    void FillRect(const TRect &Rect) override
-    {
-        Record(QStringLiteral("FillRect"), {}, 0, 0, Rect);
-        TBitmapCanvas::FillRect(Rect);
-    }
-    void StretchDraw(const TRect &Rect, const QImage &Graphic) override
-    {
-        Record(QStringLiteral("StretchDraw"), {}, 0, 0, Rect);
-        TBitmapCanvas::StretchDraw(Rect, Graphic);
-    }
-    void Rectangle(int X1, int Y1, int X2, int Y2) override
-    {
-        Record(QStringLiteral("Rectangle"), {}, 0, 0, {X1, Y1, X2, Y2});
-        TBitmapCanvas::Rectangle(X1, Y1, X2, Y2);
-    }
-
-    QList<TOp> OfKind(const QString &kind) const
-    {
-        QList<TOp> result;
-        for (const TOp &op : Ops)
-            if (op.Kind == kind)
-                result << op;
-        return result;
-    }
-    QStringList Kinds() const
-    {
-        QStringList result;
-        for (const TOp &op : Ops)
-            result << op.Kind;
-        return result;
-    }
-    // Compositions so far: every frame measures its line height once.
-    qsizetype Frames() const { return OfKind(QStringLiteral("TextHeight")).size(); }
-
-private:
-    void Record(const QString &kind, const QString &text, int x = 0, int y = 0, TRect rect = {})
-    {
-        Ops << TOp{kind, x, y, text, rect, Font, BrushStyle, BrushColor, PenColor};
-    }
-};
-
 QStringList Errors;
-
-// What the owning window does: the control's failures go to the error box.
-void ReportToApplication(TScrollingCredits *credits)
-{
-    QObject::connect(credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
-}
-
-// A parented control with a recording canvas, counting ticks and noting at
-// which tick each line was reported and each pass ended.
-struct TFixture
-{
-    QWidget Parent;
-    TScrollingCredits *Credits = nullptr;
-    TRecordingCanvas *Canvas = nullptr;
-    int Ticks = 0;
-    QList<QPair<int, QString>> Shown;
-    QList<int> PassEnds;
-
-    explicit TFixture(const QStringList &lines = {}, int fontPixels = 0)
-    {
-        Parent.resize(500, 300);
-        Credits = new TScrollingCredits(&Parent);
-        Credits->setObjectName(QStringLiteral("ScrollingCredits1"));
-        ReportToApplication(Credits);
-        auto canvas = std::make_unique<TRecordingCanvas>();
-        Canvas = canvas.get();
-        Credits->SetBitmapCanvas(std::move(canvas));
-        Credits->OnShowCredit = [this](QObject *, const QString &text) { Shown << qMakePair(Ticks, text); };
-        Credits->AfterLastCredit = [this](QObject *) { PassEnds << Ticks; };
-        if (fontPixels) {
-            TFont font = Credits->CreditsFont();
-            font.Height = -fontPixels;
-            Credits->SetCreditsFont(font);
-        }
-        if (!lines.isEmpty())
-            Credits->SetCredits(lines);
-        Canvas->Ops.clear();
-    }
-
-    void Tick(int count = 1)
-    {
-        for (int i = 0; i < count; ++i) {
-            ++Ticks;
-            Credits->TimerFired(nullptr);
-        }
-    }
-
-    QTimer *Timer() const { return Credits->findChild<QTimer *>(); }
-};
-
-int PixelHeight(const QString &family, int pixels)
-{
-    QFont font(family);
-    font.setPixelSize(pixels);
-    return QFontMetrics(font).height();
-}
 
 // L: "A" in the credits font (Tahoma, set to 20 px in the scrolling tests so
 // that it differs from L'); L': the control's own canvas before its first
@@ -209,34 +76,6 @@ QString MessageOf(std::exception_ptr e)
     } catch (...) {
         return QStringLiteral("(another exception)");
     }
-}
-
-// The accessibility events the control sends, with the states that changed.
-QList<QPair<QAccessible::Event, QAccessible::State>> AccessibleEvents;
-
-void RecordAccessibleEvent(QAccessibleEvent *event)
-{
-    QAccessible::State changed;
-    if (event->type() == QAccessible::StateChanged)
-        changed = static_cast<QAccessibleStateChangeEvent *>(event)->changedStates();
-    AccessibleEvents << qMakePair(event->type(), changed);
-}
-
-// Largest difference of a colour channel between two images of one size.
-int MaxChannelDifference(const QImage &a, const QImage &b, QPoint *where)
-{
-    int worst = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = qMax(qAbs(qRed(p) - qRed(q)),
-                               qMax(qAbs(qGreen(p) - qGreen(q)), qAbs(qBlue(p) - qBlue(q))));
-            if (d > worst) {
-                worst = d;
-                *where = QPoint(x, y);
-            }
-        }
-    return worst;
 }
 
 } // namespace
@@ -459,10 +298,8 @@ void TestCredits::accessibleText()
     QCOMPARE(text->selectionCount(), 0);
 }
 
-// The role and the state say whether the lines scroll. Where the platform's
-// accessibility is on (a screen reader listens) every change of that is
-// announced, and so is every change of the text; offscreen it never is, and
-// only the role and the state are checked.
+// The role and the state say whether the lines scroll, and a screen reader
+// hears of every change of that, and of every change of the text.
 void TestCredits::accessibleAnimation()
 {
     TFixture f({"One", "Two"});
@@ -472,30 +309,20 @@ void TestCredits::accessibleAnimation()
     QVERIFY(QTest::qWaitForWindowExposed(&f.Parent));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&c);
     QVERIFY(accessible);
-    AccessibleEvents.clear();
-    const QAccessible::UpdateHandler previous = QAccessible::installUpdateHandler(RecordAccessibleEvent);
-    const bool wasActive = QAccessible::isActive();
-    QAccessible::setActive(true);
-    const auto restore = qScopeGuard([&] {
-        QAccessible::installUpdateHandler(previous);
-        QAccessible::setActive(wasActive);
-    });
+    TAccessibilityListener listener;
+    QVERIFY(listener.Active());
 
     const auto scrolling = [&](bool expected) {
         return accessible->role() == (expected ? QAccessible::Animation : QAccessible::StaticText)
                && accessible->state().animated == expected;
     };
-    const bool announced = QAccessible::isActive();
-    if (!announced)
-        qInfo("accessibility is off on this platform: the announcements are not checked");
-    const auto stateChanges = [&](const QList<QAccessible::State> &expected) {
-        if (!announced)
-            return expected;
+    // Only the control's own announcements: showing the parent and moving
+    // the focus make Qt's.
+    const auto stateChanges = [&] {
         QList<QAccessible::State> result;
-        for (const auto &[type, changed] : std::as_const(AccessibleEvents))
-            if (type == QAccessible::StateChanged)
-                result << changed;
-        AccessibleEvents.clear();
+        for (const TAccessibleEventRecord &event : listener.Events(QAccessible::StateChanged, &c))
+            result << event.Changed;
+        listener.Clear();
         return result;
     };
     QAccessible::State animated;
@@ -505,32 +332,37 @@ void TestCredits::accessibleAnimation()
 
     c.SetAnimate(true);
     QVERIFY(scrolling(true));
-    QCOMPARE(stateChanges({animated}), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
     c.SetAnimate(true); // already so: nothing to announce
-    QCOMPARE(stateChanges({}), QList<QAccessible::State>());
+    QCOMPARE(stateChanges(), QList<QAccessible::State>());
 
     c.SetInterval(0); // the text stands still
     QVERIFY(scrolling(false));
-    QCOMPARE(stateChanges({animated}), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
     c.SetInterval(50);
     QVERIFY(scrolling(true));
-    QCOMPARE(stateChanges({animated}), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
 
     c.SetVisible(false);
     QVERIFY(scrolling(false));
     QVERIFY(accessible->state().invisible);
-    QCOMPARE(stateChanges({animatedAndShown}), QList<QAccessible::State>{animatedAndShown});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animatedAndShown});
     c.SetVisible(true);
     QVERIFY(scrolling(true));
     QVERIFY(!accessible->state().invisible);
-    QCOMPARE(stateChanges({animatedAndShown}), QList<QAccessible::State>{animatedAndShown});
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animatedAndShown});
 
     c.SetCredits({"&iNew", "Lines"});
     QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("New\nLines"));
-    QVERIFY(!announced
-            || AccessibleEvents.contains(qMakePair(QAccessible::TextUpdated, QAccessible::State())));
+    const QList<TAccessibleEventRecord> updates = listener.Events(QAccessible::TextUpdated, &c);
+    QCOMPARE(updates.size(), 1);
+    QCOMPARE(updates[0].Text, QStringLiteral("New\nLines"));
+    QCOMPARE(stateChanges(), QList<QAccessible::State>());
+    c.SetCredits({"&iNew", "Lines"}); // the same text: nothing to announce
+    QVERIFY(listener.Events(QAccessible::TextUpdated, &c).isEmpty());
     c.SetAnimate(false);
     QVERIFY(scrolling(false));
+    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
 }
 
 void TestCredits::stillLayoutOperations()
@@ -716,12 +548,7 @@ void TestCredits::transparentPictureKeepsThePreviousFrame()
 // be what drawing its glyphs there gives, whatever reaches outside its cell.
 void TestCredits::linesDrawAsTheirGlyphs_data()
 {
-    QTest::addColumn<QString>("line");
-    QTest::newRow("plain") << "Plain text, 2003";
-    QTest::newRow("bold and underlined") << "&b&uBold and underlined";
-    QTest::newRow("italic overhang") << "&iffff jjj fff/ W";
-    QTest::newRow("accents above the cell") << QStringLiteral("&b\u00c5\u00c9\u00ce \u00d6\u00dc \u00e7\u00c7 \u01fa");
-    QTest::newRow("fallback glyphs") << QStringLiteral("\u2192 \u2713 \u00bd \u6f22\u5b57 \u05e9\u05dc\u05d5\u05dd");
+    AddGlyphRows();
     QTest::newRow("coloured") << "&c255,128,0;Orange";
     QTest::newRow("wider than the control")
         << "A line that is a good deal wider than the panel it is centred in";
@@ -730,30 +557,8 @@ void TestCredits::linesDrawAsTheirGlyphs_data()
 void TestCredits::linesDrawAsTheirGlyphs()
 {
     QFETCH(QString, line);
-    TFixture f({line});
-    TScrollingCredits &c = *f.Credits;
-    c.SetShowBorder(false);
-    c.Paint();
-    f.Canvas->Ops.clear();
-    c.Paint(); // the kept drawing
-    const QList<TOp> outs = f.Canvas->OfKind("TextOut");
-    QCOMPARE(outs.size(), 1);
-    const TOp &out = outs[0];
-
-    QImage expected(305, 201, QImage::Format_RGB32);
-    expected.fill(Qt::black);
-    {
-        QPainter painter(&expected);
-        const QFont font = ToQFont(out.Font);
-        painter.setFont(font);
-        painter.setPen(ResolveColor(out.Font.Color, c.palette()));
-        painter.drawText(out.X, out.Y + QFontMetrics(font).ascent(), out.Text);
-    }
-    QPoint where;
-    const int difference = MaxChannelDifference(f.Canvas->Image(), expected, &where);
-    // Blending a kept drawing rounds once more than drawing the glyphs.
-    QVERIFY2(difference <= 1, qPrintable(QStringLiteral("off by %1 at %2,%3")
-                                            .arg(difference).arg(where.x()).arg(where.y())));
+    const QString mismatch = KeptLineMismatch(line);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
 }
 
 // Lines are read, laid out and drawn once, then kept; every change of what

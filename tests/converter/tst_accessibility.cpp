@@ -1,9 +1,8 @@
 // What a screen reader finds in the converter window: the window and its
 // controls by name and role, and after each live conversion the field being
-// typed in describing its partner's new value. (Qt announces a changed
-// description itself; the offscreen platform has no accessibility bridge, so
-// no event reaches an update handler here.)
+// typed in describing its partner's new value, announced as it changes.
 
+#include "AccessibilityTestSupport.h"
 #include "WindowTestSupport.h"
 #include "Unit1.h"
 #include "zelEdit.h"
@@ -27,6 +26,8 @@ private slots:
     void namesAndRoles();
     void liveConversionDescribesPartner_data();
     void liveConversionDescribesPartner();
+    void liveConversionAnnouncesPartner_data();
+    void liveConversionAnnouncesPartner();
     void keyThatChangesNothingKeepsTheDescription();
     void bothFieldsDescribedFromTheStart();
 
@@ -100,7 +101,7 @@ void TestAccessibility::liveConversionDescribesPartner_data()
     QTest::newRow("minus flips the value described") << QList<int>{'5', '-'} << "Edit1" << "23 Fahrenheit";
     // Leaving Edit1 normalises it, and Edit2 learns what it holds now; Tab's
     // release in Edit2 runs no rule of its own.
-    QTest::newRow("Tab's release in the partner") << QList<int>{'0', '.', '0', '0', '1', Qt::Key_Tab}
+    QTest::newRow("leaving the field tells the partner") << QList<int>{'0', '.', '0', '0', '1', Qt::Key_Tab}
                                                   << "Edit2" << "0.001 Celsius";
 }
 
@@ -123,16 +124,70 @@ void TestAccessibility::liveConversionDescribesPartner()
     QVERIFY(FErrors.isEmpty());
 }
 
+// Every live conversion that gives the partner a new value is announced from
+// the field typed in, with the description naming that value as the event
+// arrives; one that leaves the value as it was is not announced again.
+void TestAccessibility::liveConversionAnnouncesPartner_data()
+{
+    QTest::addColumn<QList<int>>("keys"); // a Qt::Key, or a character to type
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QStringList>("announced");
+
+    QTest::newRow("Celsius typed") << QList<int>{'3', '7'} << "Edit1"
+                                   << QStringList{"37.4 Fahrenheit", "98.6 Fahrenheit"};
+    // Leaving the Celsius field leaves its 0 as it was: the Fahrenheit
+    // field has said "0 Celsius" from the start, and Tab announces nothing.
+    QTest::newRow("Fahrenheit typed")
+        << QList<int>{Qt::Key_Tab, '2', '1', '2'} << "Edit2"
+        << QStringList{"-16.667 Celsius", "-6.1111 Celsius", "100 Celsius"};
+    QTest::newRow("minus flips the value announced") << QList<int>{'5', '-'} << "Edit1"
+                                                     << QStringList{"41 Fahrenheit", "23 Fahrenheit"};
+    QTest::newRow("separator and zeros change nothing") << QList<int>{'0', '.', '0', '1'} << "Edit1"
+                                                        << QStringList{"32.018 Fahrenheit"};
+    QTest::newRow("Backspace converts the shortened text") << QList<int>{'1', '0', '0', Qt::Key_Backspace}
+                                                           << "Edit1"
+                                                           << QStringList{"33.8 Fahrenheit", "50 Fahrenheit",
+                                                                          "212 Fahrenheit", "50 Fahrenheit"};
+}
+
+void TestAccessibility::liveConversionAnnouncesPartner()
+{
+    QFETCH(QList<int>, keys);
+    QFETCH(QString, field);
+    QFETCH(QStringList, announced);
+
+    TAccessibilityListener Listener;
+    QVERIFY(Listener.Active());
+    for (const int Key : keys) {
+        if (Key == Qt::Key_Tab || Key == Qt::Key_Backspace)
+            press(Qt::Key(Key));
+        else
+            type(QString(QChar(Key)));
+    }
+    QObject *Field = FForm->findChild<QObject *>(field);
+    QVERIFY(Field);
+    QStringList Descriptions;
+    for (const TAccessibleEventRecord &Event : Listener.Events(QAccessible::DescriptionChanged, Field))
+        Descriptions << Event.Description;
+    QCOMPARE(Descriptions, announced);
+    QVERIFY(FErrors.isEmpty());
+}
+
 // Arrow keys and Shift run the live conversion too, and the description
-// stays what the last conversion made it.
+// stays what the last conversion made it, unannounced.
 void TestAccessibility::keyThatChangesNothingKeepsTheDescription()
 {
+    TAccessibilityListener Listener;
+    QVERIFY(Listener.Active());
     type(QStringLiteral("37"));
+    QCOMPARE(Listener.Events(QAccessible::DescriptionChanged, FForm->Edit1).size(), 2);
+    Listener.Clear();
     press(Qt::Key_Left);
     press(Qt::Key_Shift);
     press(Qt::Key_End);
     QCOMPARE(FForm->Edit1->accessibleDescription(), QStringLiteral("98.6 Fahrenheit"));
     QCOMPARE(FForm->Edit2->accessibleDescription(), QStringLiteral("37 Celsius"));
+    QCOMPARE(Listener.Events(QAccessible::DescriptionChanged).size(), 0);
 }
 
 // A field's description never lags behind its partner: both are said from
