@@ -101,8 +101,8 @@ void TestAccessibility::liveConversionDescribesPartner_data()
     QTest::newRow("minus flips the value described") << QList<int>{'5', '-'} << "Edit1" << "23 Fahrenheit";
     // Leaving Edit1 normalises it, and Edit2 learns what it holds now; Tab's
     // release in Edit2 runs no rule of its own.
-    QTest::newRow("leaving the field tells the partner") << QList<int>{'0', '.', '0', '0', '1', Qt::Key_Tab}
-                                                  << "Edit2" << "0.001 Celsius";
+    QTest::newRow("leaving the field tells the partner")
+        << QList<int>{'0', '.', '0', '0', '1', Qt::Key_Tab} << "Edit2" << "0.001 Celsius";
 }
 
 void TestAccessibility::liveConversionDescribesPartner()
