@@ -135,17 +135,12 @@ void TestForm1::cleanup()
 
 void TestForm1::press(Qt::Key key, Qt::KeyboardModifiers modifiers)
 {
-    QTest::keyPress(window(), key, modifiers);
-    QTest::keyRelease(window(), key, modifiers);
+    PressKey(window(), key, modifiers);
 }
 
-// Each character pressed and released on its own, as typed.
 void TestForm1::type(const QString &keys)
 {
-    for (const QChar c : keys) {
-        QTest::keyPress(window(), c.toLatin1());
-        QTest::keyRelease(window(), c.toLatin1());
-    }
+    TypeKeys(window(), keys);
 }
 
 // Runs action on the modal window as soon as one shows, then closes it, so
