@@ -8,3 +8,6 @@ set(CMAKE_CXX_COMPILER aarch64-linux-gnu-g++)
 set(CMAKE_LIBRARY_ARCHITECTURE aarch64-linux-gnu)
 set(CMAKE_CROSSCOMPILING_EMULATOR qemu-aarch64)
 set(QT_HOST_PATH /usr CACHE PATH "The host's Qt, whose moc the cross build runs")
+# pkg-config answers for the arm64 libraries, not the host's: Qt finds some of
+# its dependencies (xkbcommon, behind the GUI module's private target) with it.
+set(ENV{PKG_CONFIG_LIBDIR} "/usr/lib/aarch64-linux-gnu/pkgconfig:/usr/share/pkgconfig")
