@@ -5,10 +5,10 @@
 #include "Buttons.h"
 #include "Credits.h"
 #include "Fonts.h"
-#include "Forms.h"
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QHash>
 #include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
@@ -26,6 +26,40 @@ namespace {
 // The result of closing the window from its caption bar (or Alt+F4).
 constexpr int CloseResult = 2;
 
+// What every About window shows alike, made once for the process and kept
+// until the application ends: a window is made at every opening, and making
+// these again each time would only grow the process.
+struct TAboutPictures
+{
+    // The window's empty icon (see the constructor).
+    QIcon NoIcon;
+    // The About picture rendered for a screen density.
+    QHash<qreal, QPixmap> Pictures;
+};
+
+TAboutPictures *&PicturesSlot()
+{
+    static TAboutPictures *pictures = nullptr;
+    return pictures;
+}
+
+TAboutPictures &Pictures()
+{
+    TAboutPictures *&pictures = PicturesSlot();
+    if (!pictures) {
+        pictures = new TAboutPictures;
+        QPixmap noIcon(16, 16);
+        noIcon.fill(Qt::transparent);
+        pictures->NoIcon = QIcon(noIcon);
+        // Pixmaps outlive no application: freed while it ends.
+        qAddPostRoutine([] {
+            delete PicturesSlot();
+            PicturesSlot() = nullptr;
+        });
+    }
+    return *pictures;
+}
+
 // The About picture at the screen's density. The layout's 170-pixel picture
 // serves a screen of ordinary density; a denser one gets the 340-pixel
 // rendering, which Qt scales to what the density asks for, where the small
@@ -34,9 +68,13 @@ QPixmap AboutPicture(const QPixmap &LayoutPicture, qreal DevicePixelRatio)
 {
     if (DevicePixelRatio <= 1)
         return LayoutPicture;
-    QIcon picture;
-    picture.addFile(QStringLiteral(":/about/about@2x.png"));
-    return picture.pixmap(LayoutPicture.deviceIndependentSize().toSize(), DevicePixelRatio);
+    QPixmap &picture = Pictures().Pictures[DevicePixelRatio];
+    if (picture.isNull()) {
+        QIcon large;
+        large.addFile(QStringLiteral(":/about/about@2x.png"));
+        picture = large.pixmap(LayoutPicture.deviceIndependentSize().toSize(), DevicePixelRatio);
+    }
+    return picture;
 }
 
 } // namespace
@@ -54,10 +92,6 @@ TFormAbout::TFormAbout(QWidget *parent)
     Button1 = ui->Button1;
     Image1 = ui->Image1;
     ScrollingCredits1 = ui->ScrollingCredits1;
-    // What the credits fail at (a malformed line, a tick without a window)
-    // goes to the error box. Reading the layout cannot fail so: its lines
-    // are well-formed and the control already has this window as parent.
-    connect(ScrollingCredits1, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
     Image1->setPixmap(AboutPicture(Image1->pixmap(), devicePixelRatioF()));
 
     // "Tahoma" with 11-pixel characters. Only the window and the OK button
@@ -71,9 +105,7 @@ TFormAbout::TFormAbout(QWidget *parent)
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint
                    | Qt::MSWindowsFixedSizeDialogHint);
-    QPixmap noIcon(16, 16);
-    noIcon.fill(Qt::transparent);
-    setWindowIcon(QIcon(noIcon));
+    setWindowIcon(Pictures().NoIcon);
     setFixedSize(size());
 
     // A button with a modal result ends the modal run with it when clicked,

@@ -129,7 +129,6 @@ int main(int argc, char **argv)
         standIn.resize(500, 230);
         credits = new TScrollingCredits(&standIn);
         credits->setGeometry(185, 8, 305, 202);
-        QObject::connect(credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
         credits->SetAnimate(true);
     }
     QWidget *window = credits->window();

@@ -63,7 +63,6 @@ int main(int argc, char **argv)
     parent.resize(FrameWidth + 20, FrameHeight + 20);
     Credits = new TScrollingCredits(&parent);
     Credits->setGeometry(8, 8, FrameWidth, FrameHeight);
-    QObject::connect(Credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
     Credits->SetAnimate(true);
 
     const int code = RunWithRatios(argc, argv, {

@@ -2,6 +2,7 @@
 
 #include "CreditMarkup.h"
 #include "CreditsAccessible.h"
+#include "Forms.h"
 
 #include <QAccessible>
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include <QResizeEvent>
 #include <QTimer>
 
+#include <algorithm>
 #include <climits>
 #include <utility>
 
@@ -54,6 +56,23 @@ const QString MeasuredText = QStringLiteral("A");
 
 } // namespace
 
+template<class F>
+void TScrollingCredits::Event(F &&Body) noexcept
+{
+    GuardedEvent([&] {
+        try {
+            Body();
+        } catch (...) {
+            // Once per message for the lines the control holds.
+            const QString message = MessageOf(std::current_exception());
+            if (FLinesState.ReportedFailures.contains(message))
+                return;
+            FLinesState.ReportedFailures.insert(message);
+            throw;
+        }
+    });
+}
+
 TScrollingCredits::TScrollingCredits(QWidget *parent)
     : QWidget(parent)
 {
@@ -70,15 +89,8 @@ TScrollingCredits::TScrollingCredits(QWidget *parent)
     FCanvasFont.Name = QApplication::font().family();
 
     FTimer->setInterval(int(FInterval));
-    // The timer is the boundary to Qt: what a tick raises is emitted here,
-    // once per distinct failure, and the animation keeps its timing.
-    connect(FTimer, &QTimer::timeout, this, [this] {
-        try {
-            TimerFired(FTimer);
-        } catch (...) {
-            ReportFailure(std::current_exception());
-        }
-    });
+    // A tick that fails is reported; the animation keeps its timing.
+    connect(FTimer, &QTimer::timeout, this, [this] { Event([this] { TimerFired(FTimer); }); });
 
     FBitmap->SetSize(width(), height());
     // Lines are laid out once and kept; fonts that come or go can change
@@ -105,8 +117,7 @@ TScrollingCredits::~TScrollingCredits()
 void TScrollingCredits::SetCredits(const QStringList &Value)
 {
     FCredits = Value;
-    FParsedValid = false;
-    FReportedFailures.clear();
+    FLinesState = {};
     UpdateAccessibleDescription();
     Paint();
 }
@@ -132,7 +143,7 @@ void TScrollingCredits::SetBorderColor(TColor Value)
 void TScrollingCredits::SetAnimate(bool Value)
 {
     RequireParent();
-    TPos = CanvasTextHeight(MeasuredText) + height();
+    FScroll.Restart(CanvasTextHeight(MeasuredText), height());
     const bool scrolling = Scrolling();
     FAnimate = Value;
     FTimerEnabled = Value;
@@ -190,22 +201,20 @@ void TScrollingCredits::Paint()
 {
     if (!FVisible)
         return;
-    const std::exception_ptr failure = ComposeFrame(FrameExtent(true));
-    if (failure) {
-        // The screen keeps the previous frame.
-        ReportFailure(failure);
-        return;
-    }
+    // A failing frame leaves the previous one on the screen.
+    ReportNewLines();
+    ComposeFrame(FrameExtent());
     CanvasDraw(FBitmap->Image());
 }
 
 const std::vector<TScrollingCredits::TParsedLine> &TScrollingCredits::ParsedLines()
 {
     // A line without a colour clause takes the credits font's colour.
-    if (FParsedValid && FParsedColor == FFont.Color)
-        return FParsed;
-    FParsed.clear();
-    FParsed.reserve(std::size_t(FCredits.size()));
+    TLinesState &state = FLinesState;
+    if (state.ParsedValid && state.ParsedColor == FFont.Color)
+        return state.Parsed;
+    state.Parsed.clear();
+    state.Parsed.reserve(std::size_t(FCredits.size()));
     for (const QString &source : FCredits) {
         TParsedLine line;
         try {
@@ -218,11 +227,11 @@ const std::vector<TScrollingCredits::TParsedLine> &TScrollingCredits::ParsedLine
         } catch (...) {
             line.Error = std::current_exception();
         }
-        FParsed.push_back(std::move(line));
+        state.Parsed.push_back(std::move(line));
     }
-    FParsedColor = FFont.Color;
-    FParsedValid = true;
-    return FParsed;
+    state.ParsedColor = FFont.Color;
+    state.ParsedValid = true;
+    return state.Parsed;
 }
 
 int TScrollingCredits::LineHeight()
@@ -232,112 +241,93 @@ int TScrollingCredits::LineHeight()
     return FLineHeight.Height;
 }
 
-TScrollingCredits::TFrameExtent TScrollingCredits::FrameExtent(bool Report)
+TScrollingCredits::TFrameExtent TScrollingCredits::FrameExtent()
 {
     // Lines are handled from the first: a malformed line ends every frame
     // that reaches it, also while it lies above the top edge.
-    if (!FAnimate) {
-        const std::vector<TParsedLine> &lines = ParsedLines();
-        for (std::size_t i = 0; i < lines.size(); ++i)
-            if (lines[i].Error)
-                return {qsizetype(i), lines[i].Error};
-        return {qsizetype(lines.size()), {}};
-    }
-    const int lh = LineHeight();
-    int y = TPos;
-    // A handler may replace the lines under the loop; they are looked up anew
-    // after each report.
-    for (qsizetype i = 0; i < qsizetype(ParsedLines().size()); ++i) {
-        const TParsedLine &line = ParsedLines()[std::size_t(i)];
-        if (line.Error)
-            return {i, line.Error};
-        // Drawn, some of it below the top edge: reported when first drawn in
-        // this pass. A line is drawn once the one before reaches the bottom
-        // edge, so it is reported one tick before its first row shows.
-        if (Report && y + lh > 0 && LastShownIndex < i) {
-            const QString text = line.Text;
-            try {
-                DoShowCredit(text);
-            } catch (...) {
-                // Not counted as reported: the next frame that draws it
-                // reports it again.
-                return {i + 1, std::current_exception()};
-            }
-            LastShownIndex = int(i);
-        }
-        y += lh;
-        if (y > height())
-            return {i + 1, {}};
-    }
-    return {qsizetype(ParsedLines().size()), {}};
+    const std::vector<TParsedLine> &lines = ParsedLines();
+    const int end = FScroll.FrameEnd(FAnimate, int(lines.size()), LineHeight(), height());
+    for (int i = 0; i < end; ++i)
+        if (lines[std::size_t(i)].Error)
+            return {i, lines[std::size_t(i)].Error};
+    return {end, {}};
 }
 
-std::exception_ptr TScrollingCredits::ComposeFrame(const TFrameExtent &Extent)
+void TScrollingCredits::ReportNewLines()
 {
-    try {
-        TBitmapCanvas &canvas = *FBitmap;
-        canvas.Palette = palette();
-        // At the screen's density, so that the text is drawn at its detail;
-        // positions and measures stay in logical pixels.
-        canvas.SetSize(width(), height(), devicePixelRatio());
-        const TBitmapCanvas::TComposition composition(canvas);
-        canvas.Font = FFont;
-        canvas.BrushStyle = bsSolid;
-        canvas.BrushColor = FBackgroundColor;
-        if (FBackgroundImage.isNull())
-            canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
-        else
-            canvas.StretchDraw(canvas.ClipRect(), FBackgroundImage);
-        canvas.BrushStyle = bsClear;
-
-        // One height for every line, whatever its style, so a bold or
-        // underlined line never shifts the ones below it.
-        const int lh = canvas.TextHeight(MeasuredText);
-
-        const std::vector<TParsedLine> &lines = ParsedLines();
-        const qsizetype end = qMin(Extent.End, qsizetype(lines.size()));
-        int y = FAnimate ? TPos : YPos;
-        for (qsizetype i = 0; i < end; ++i) {
-            const TParsedLine &line = lines[std::size_t(i)];
-            canvas.Font = FFont;
-            canvas.Font.Color = line.Color;
-            // Bold replaces the font's own style; italic and underline add to it.
-            if (line.Bold)
-                canvas.Font.Style = fsBold;
-            if (line.Italic)
-                canvas.Font.Style |= fsItalic;
-            if (line.Underline)
-                canvas.Font.Style |= fsUnderline;
-            // Measured also above the top edge, where it is not drawn.
-            const int x = canvas.Width() / 2 - canvas.TextWidth(line.Text) / 2;
-            // The still layout draws every line, the lower ones clipped away.
-            if (!FAnimate || y + lh > 0)
-                canvas.TextOut(x, y, line.Text);
-            y += lh;
-        }
-        if (Extent.Failure)
-            return Extent.Failure;
-
-        if (FShowBorder) {
-            canvas.PenColor = FBorderColor;
-            canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
-        }
-    } catch (...) {
-        return Extent.Failure ? Extent.Failure : std::current_exception();
+    int lh = LineHeight();
+    TFrameExtent extent = FrameExtent();
+    for (int i = 0; i < extent.End; ++i) {
+        if (!FScroll.Reports(FAnimate, i, lh))
+            continue;
+        // A copy: the handler may replace the lines, or the font.
+        const QString text = ParsedLines()[std::size_t(i)].Text;
+        DoShowCredit(text);
+        FScroll.Reported(i);
+        lh = LineHeight();
+        extent = FrameExtent();
     }
-    return {};
+}
+
+void TScrollingCredits::ComposeFrame(const TFrameExtent &Extent)
+{
+    TBitmapCanvas &canvas = *FBitmap;
+    canvas.Palette = palette();
+    // At the screen's density, so that the text is drawn at its detail;
+    // positions and measures stay in logical pixels.
+    canvas.SetSize(width(), height(), devicePixelRatio());
+    const TBitmapCanvas::TComposition composition(canvas);
+    canvas.Font = FFont;
+    canvas.BrushStyle = bsSolid;
+    canvas.BrushColor = FBackgroundColor;
+    if (FBackgroundImage.isNull())
+        canvas.FillRect({0, 0, canvas.Width(), canvas.Height()});
+    else
+        canvas.StretchDraw(canvas.ClipRect(), FBackgroundImage);
+    canvas.BrushStyle = bsClear;
+
+    // One height for every line, whatever its style, so a bold or
+    // underlined line never shifts the ones below it.
+    const int lh = canvas.TextHeight(MeasuredText);
+
+    const std::vector<TParsedLine> &lines = ParsedLines();
+    const int end = qMin(Extent.End, int(lines.size()));
+    for (int i = 0; i < end; ++i) {
+        const TParsedLine &line = lines[std::size_t(i)];
+        canvas.Font = FFont;
+        canvas.Font.Color = line.Color;
+        // Bold replaces the font's own style; italic and underline add to it.
+        if (line.Bold)
+            canvas.Font.Style = fsBold;
+        if (line.Italic)
+            canvas.Font.Style |= fsItalic;
+        if (line.Underline)
+            canvas.Font.Style |= fsUnderline;
+        // Measured also above the top edge, where it is not drawn.
+        const int x = canvas.Width() / 2 - canvas.TextWidth(line.Text) / 2;
+        // The still layout draws every line, the lower ones clipped away.
+        if (FScroll.Drawn(FAnimate, i, lh))
+            canvas.TextOut(x, int(std::clamp<long long>(FScroll.LineTop(FAnimate, i, lh), INT_MIN, INT_MAX)),
+                           line.Text);
+    }
+    if (Extent.Failure)
+        std::rethrow_exception(Extent.Failure);
+
+    if (FShowBorder) {
+        canvas.PenColor = FBorderColor;
+        canvas.Rectangle(0, 0, canvas.Width(), canvas.Height());
+    }
 }
 
 void TScrollingCredits::TimerFired(QObject *)
 {
     RequireParent();
     FCanvasFont = FFont;
-    const int total = int(FCredits.size()) * CanvasTextHeight(MeasuredText);
-    if (TPos < -total) {
+    if (FScroll.PassOver(int(FCredits.size()), CanvasTextHeight(MeasuredText))) {
         DoAfterLastCredit();
         Rewind();
     } else {
-        --TPos;
+        FScroll.Advance();
     }
     Paint();
 }
@@ -346,7 +336,7 @@ void TScrollingCredits::Reset()
 {
     RequireParent();
     FCanvasFont = FFont;
-    TPos = CanvasTextHeight(MeasuredText) + height();
+    FScroll.Restart(CanvasTextHeight(MeasuredText), height());
 }
 
 void TScrollingCredits::DoShowCredit(const QString &CreditText)
@@ -363,8 +353,7 @@ void TScrollingCredits::DoAfterLastCredit()
 
 void TScrollingCredits::Rewind()
 {
-    TPos = height();
-    LastShownIndex = -1;
+    FScroll.Rewind(height());
 }
 
 void TScrollingCredits::BackgroundImageChanged()
@@ -377,23 +366,20 @@ void TScrollingCredits::paintEvent(QPaintEvent *)
     if (!FVisible)
         return;
     // Draws the state as it stands; reporting lines is for the operations
-    // that move it.
-    std::exception_ptr failure;
-    // A frame composed for another screen's density is composed anew.
+    // that move it. A frame composed for another screen's density is
+    // composed anew; a failing one leaves the last frame shown.
     if (!FFreshFrame || FShownFrame.devicePixelRatio() != devicePixelRatio()) {
-        failure = ComposeFrame(FrameExtent(false));
-        if (!failure) {
+        Event([this] {
+            ComposeFrame(FrameExtent());
             FShownFrame = FBitmap->Image();
             UpdateOpaque();
-        }
+        });
     }
     FFreshFrame = false;
     if (!FShownFrame.isNull()) {
         QPainter painter(this);
         painter.drawImage(0, 0, FShownFrame);
     }
-    if (failure)
-        ReportFailure(failure);
 }
 
 void TScrollingCredits::resizeEvent(QResizeEvent *event)
@@ -425,13 +411,8 @@ void TScrollingCredits::mouseReleaseEvent(QMouseEvent *event)
     if (event->button() == Qt::LeftButton) {
         const bool click = FClicked && rect().contains(event->position().toPoint());
         FClicked = false;
-        if (click && OnClick) {
-            try {
-                OnClick(this);
-            } catch (...) {
-                emit Failed(std::current_exception());
-            }
-        }
+        if (click && OnClick)
+            GuardedEvent([this] { OnClick(this); });
     }
     QWidget::mouseReleaseEvent(event);
 }
@@ -440,13 +421,8 @@ void TScrollingCredits::mouseDoubleClickEvent(QMouseEvent *event)
 {
     // The release that ends a double click is not another click.
     FClicked = false;
-    if (event->button() == Qt::LeftButton && OnDblClick) {
-        try {
-            OnDblClick(this);
-        } catch (...) {
-            emit Failed(std::current_exception());
-        }
-    }
+    if (event->button() == Qt::LeftButton && OnDblClick)
+        GuardedEvent([this] { OnDblClick(this); });
 }
 
 int TScrollingCredits::CanvasTextHeight(const QString &)
@@ -493,17 +469,6 @@ void TScrollingCredits::RequireParent() const
             QStringLiteral("Control '%1' has no parent window").arg(objectName())));
 }
 
-void TScrollingCredits::ReportFailure(std::exception_ptr E)
-{
-    // A malformed line fails every paint that reaches it, 20 times a second
-    // while animating; one error box per failure is enough until the lines
-    // change.
-    const QString message = MessageOf(E);
-    if (FReportedFailures.contains(message))
-        return;
-    FReportedFailures.insert(message);
-    emit Failed(E);
-}
 
 void TScrollingCredits::UpdateTimer()
 {
@@ -545,20 +510,12 @@ void TScrollingCredits::AccessibleStateChanged(bool ScrollingBefore, bool Visibl
 
 void TScrollingCredits::SetCreditsGuarded(const QStringList &Value)
 {
-    try {
-        SetCredits(Value);
-    } catch (...) {
-        ReportFailure(std::current_exception());
-    }
+    Event([&] { SetCredits(Value); });
 }
 
 void TScrollingCredits::SetAnimateGuarded(bool Value)
 {
-    try {
-        SetAnimate(Value);
-    } catch (...) {
-        ReportFailure(std::current_exception());
-    }
+    Event([&] { SetAnimate(Value); });
 }
 
 QFont TScrollingCredits::CreditsQFont() const

@@ -4,14 +4,21 @@
 // scrolling upwards one pixel per timer tick in an endless loop. Each frame is
 // composed on an off-screen bitmap and reaches the screen in one piece.
 //
-// The state (the scroll position, which lines a pass has reported, what each
-// line reads as) moves only in the operations that step or rewind it; they
-// report what the new frame shows and then draw it. A paint event only draws
-// the current state. Each line is read once, when the lines or the colour of
-// the credits font change, not at every frame.
+// Where the text stands and which lines a pass has reported is the scroll
+// model (CreditScroll.h); it moves only in the operations that step or rewind
+// it, which report what the new frame shows and then draw it. A paint event
+// only draws the current state. Each line is read once, when the lines or the
+// colour of the credits font change, not at every frame.
+//
+// What fails inside an event of the control's own (a tick, a paint event, a
+// property set by a form layout, a click handler) goes to the application's
+// error report, as every failure of the program does. A malformed line fails
+// every frame that reaches it, twenty times a second while scrolling: a
+// failure already reported for the current lines is not reported again.
 
 #include "Classes.h"
 #include "Colors.h"
+#include "CreditScroll.h"
 #include "CreditsCanvas.h"
 
 #include <QFont>
@@ -46,8 +53,8 @@ public:
     ~TScrollingCredits() override;
 
     // Replacing the lines repaints at once and forgets which failures were
-    // already reported. Raises EInvalidOperation without a parent (the lines
-    // are taken all the same).
+    // already reported. Raises what the frame raises (see Paint); the lines
+    // are taken all the same.
     const QStringList &Credits() const { return FCredits; }
     void SetCredits(const QStringList &Value);
 
@@ -101,15 +108,15 @@ public:
 
     // Reports the lines that the frame of the current state shows for the
     // first time in this pass, composes the frame and puts it on the screen.
-    // A failure of the frame (a malformed line, a raising OnShowCredit
-    // handler) ends it there, shows nothing of it and is emitted as Failed,
-    // once per distinct failure until the lines are replaced. Raises
-    // EInvalidOperation when the finished frame cannot be shown for want of a
-    // parent.
+    // A failure of the frame ends it there and shows nothing of it: raises
+    // the integer conversion error of a malformed line, what an OnShowCredit
+    // handler raises (that line stays unreported), and EInvalidOperation when
+    // the finished frame cannot be shown for want of a parent.
     virtual void Paint();
 
-    // One step of the animation; the timer's handler. May raise (no parent,
-    // a raising AfterLastCredit handler); the timer's own connection reports.
+    // One step of the animation; the timer's handler. Raises what Paint
+    // raises, what an AfterLastCredit handler raises, and EInvalidOperation
+    // without a parent (before anything moves).
     void TimerFired(QObject *Sender);
 
     // Puts the scroll one line height below the bottom edge; no repaint.
@@ -120,14 +127,6 @@ public:
     // every drawing operation of a frame.
     TBitmapCanvas &BitmapCanvas() { return *FBitmap; }
     void SetBitmapCanvas(std::unique_ptr<TBitmapCanvas> Canvas);
-
-signals:
-    // What failed inside an event of the control's own (a tick, a paint, a
-    // property set by a form layout, a click handler); the owner hands it to
-    // the application's error report. A failure of the frame or of a tick
-    // comes once per distinct message until the lines are replaced, since a
-    // malformed line fails every frame that reaches it.
-    void Failed(std::exception_ptr E);
 
 protected:
     virtual void DoShowCredit(const QString &CreditText);
@@ -157,11 +156,22 @@ private:
         std::exception_ptr Error;
     };
     // How far a frame goes: it handles the lines before End, and with a
-    // Failure it ends there, without its border, and is not shown.
+    // Failure (of line End) it ends there, without its border, and is not
+    // shown.
     struct TFrameExtent
     {
-        qsizetype End = 0;
+        int End = 0;
         std::exception_ptr Failure;
+    };
+    // What belongs to the current lines and goes with them: how each reads
+    // (for the credits font colour ParsedColor, read again when that
+    // changes), and the messages of the failures already reported.
+    struct TLinesState
+    {
+        std::vector<TParsedLine> Parsed;
+        TColor ParsedColor = clBlack;
+        bool ParsedValid = false;
+        QSet<QString> ReportedFailures;
     };
 
     // The control's own canvas: its font (the platform default until the
@@ -170,13 +180,21 @@ private:
     int CanvasTextHeight(const QString &Text);
     void CanvasDraw(const QImage &Frame);
 
+    // Runs an event of the control's own at the boundary to Qt (see above).
+    template<class F>
+    void Event(F &&Body) noexcept;
     void Invalidate();
     void RequireParent() const;
     const std::vector<TParsedLine> &ParsedLines();
     int LineHeight();
-    TFrameExtent FrameExtent(bool Report);
-    std::exception_ptr ComposeFrame(const TFrameExtent &Extent);
-    void ReportFailure(std::exception_ptr E);
+    // The lines that a frame of the current state handles.
+    TFrameExtent FrameExtent();
+    // Reports the lines that the frame of the current state draws for the
+    // first time in this pass; raises what a handler raises.
+    void ReportNewLines();
+    // Composes the frame of Extent on the bitmap; raises its Failure after
+    // its lines, without the border.
+    void ComposeFrame(const TFrameExtent &Extent);
     void UpdateTimer();
     void UpdateOpaque();
     // Whether the frame on the screen is one of Size, in logical pixels.
@@ -200,28 +218,20 @@ private:
     uint FInterval = 50;
     QTimer *FTimer = nullptr;
     bool FTimerEnabled = false;
-    int YPos = 4;
-    int TPos = 0;
+    // TPos, YPos and LastShownIndex.
+    TCreditScroll FScroll;
     std::unique_ptr<TBitmapCanvas> FBitmap;
     TFont FCanvasFont;
     bool FVisible = true;
-    int LastShownIndex = -1;
     bool FShowBorder = true;
 
     // The frame on the screen, and whether it was composed since the last
     // invalidation (then a paint event only copies it).
     QImage FShownFrame;
     bool FFreshFrame = false;
-    // Messages of failures already reported for the current lines.
-    QSet<QString> FReportedFailures;
+    TLinesState FLinesState;
     bool FClicked = false;
     QString FPlainText;
-
-    // The lines as read for the credits font colour FParsedColor; empty and
-    // not FParsedValid until a frame or the accessible text needs them.
-    std::vector<TParsedLine> FParsed;
-    TColor FParsedColor = clBlack;
-    bool FParsedValid = false;
     // Line heights of the fonts last measured, as TextHeight("A") gives them.
     struct TMeasuredFont
     {

@@ -374,8 +374,36 @@ void TBitmapCanvas::Rectangle(int X1, int Y1, int X2, int Y2)
     // the geometric line and would land half a pixel off the outermost ring.
     if (BrushStyle == bsSolid)
         Fill(X1 + 1, Y1 + 1, X2 - 1, Y2 - 1, BrushColor);
-    Fill(X1, Y1, X2, Y1 + 1, PenColor);
-    Fill(X1, Y2 - 1, X2, Y2, PenColor);
-    Fill(X1, Y1, X1 + 1, Y2, PenColor);
-    Fill(X2 - 1, Y1, X2, Y2, PenColor);
+    if (FRatio == qRound(FRatio)) {
+        Fill(X1, Y1, X2, Y1 + 1, PenColor);
+        Fill(X1, Y2 - 1, X2, Y2, PenColor);
+        Fill(X1, Y1, X1 + 1, Y2, PenColor);
+        Fill(X2 - 1, Y1, X2, Y2, PenColor);
+        return;
+    }
+    if (FImage.isNull() || X2 <= X1 || Y2 <= Y1)
+        return;
+    // At 1.5 a logical pixel's edges fall inside device pixels, and each
+    // side of a one-pixel ring would round its own way (two device pixels
+    // on top, one at the bottom). The ring is laid in whole device pixels
+    // instead, as many as a logical pixel rounds to on every side; an edge
+    // of the bitmap is the last device pixel, also the one that the bitmap
+    // holds beyond its last whole logical pixel.
+    const auto device = [this](int Logical, int Edge, int DeviceEdge) {
+        return Logical >= Edge ? DeviceEdge : qRound(Logical * FRatio);
+    };
+    const int left = device(X1, FWidth, FImage.width());
+    const int top = device(Y1, FHeight, FImage.height());
+    const int right = device(X2, FWidth, FImage.width());
+    const int bottom = device(Y2, FHeight, FImage.height());
+    const int ring = qMax(1, qRound(FRatio));
+    const QColor colour = ResolveColor(PenColor, Palette);
+    QPainter &painter = *Painter();
+    painter.setWorldTransform(QTransform::fromScale(1 / FRatio, 1 / FRatio));
+    painter.fillRect(QRect(left, top, right - left, qMin(ring, bottom - top)), colour);
+    painter.fillRect(QRect(left, qMax(top, bottom - ring), right - left, qMin(ring, bottom - top)), colour);
+    painter.fillRect(QRect(left, top, qMin(ring, right - left), bottom - top), colour);
+    painter.fillRect(QRect(qMax(left, right - ring), top, qMin(ring, right - left), bottom - top), colour);
+    painter.setWorldTransform(QTransform());
+    Done();
 }

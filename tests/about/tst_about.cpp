@@ -49,6 +49,16 @@ QList<TFormAbout *> AboutWindows()
     return windows;
 }
 
+// Runs whatever the events so far may still set off (window system events
+// queued for later, posted events and what they post in turn), so that a
+// check that nothing happened comes after everything that could happen.
+void FlushEvents()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
 QTimer *AnimationTimer(TScrollingCredits *credits)
 {
     return credits->findChild<QTimer *>(QString(), Qt::FindDirectChildrenOnly);
@@ -111,6 +121,7 @@ private slots:
     void frameShowsWhiteAndCyanTextOnBlackInsideWhiteBorder();
     void secondOpeningStartsTheCreditsAfresh();
     void creditsFailuresReachTheErrorBox();
+    void picturesMadeOnce();
 
     void converterBlockedThenRestored_data();
     void converterBlockedThenRestored();
@@ -367,11 +378,11 @@ void TestAbout::escapeClosesNothing()
 {
     const TShowing showing = clickAbout([](TFormAbout *about) {
         QTest::keyClick(about->windowHandle(), Qt::Key_Escape);
-        QTest::qWait(20);
+        FlushEvents();
         QVERIFY(about->isVisible());
         QCOMPARE(QApplication::activeModalWidget(), about);
         QTest::keyClick(about->Button1, Qt::Key_Escape);
-        QTest::qWait(20);
+        FlushEvents();
         QVERIFY(about->isVisible());
         // OK still works afterwards.
         QTest::mouseClick(about->Button1, Qt::LeftButton);
@@ -405,12 +416,12 @@ void TestAbout::enterWithAModifierClicksNothing()
     QTest::keyClick(converter, Qt::Key_Tab);
     QCOMPARE(QApplication::focusWidget(), FForm->Button1);
     QTest::keyClick(converter, key, modifiers);
-    QTest::qWait(20);
+    FlushEvents();
     QVERIFY(AboutWindows().isEmpty());
 
     const TShowing showing = clickAbout([&](TFormAbout *about) {
         QTest::keyClick(about->windowHandle(), key, modifiers);
-        QTest::qWait(20);
+        FlushEvents();
         QVERIFY(about->isVisible());
         QTest::keyClick(about->windowHandle(), Qt::Key_Return);
     });
@@ -440,7 +451,7 @@ void TestAbout::enterOnAboutOpensItAndItsReleaseDoesNothing()
 
     QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
     QTest::keyRelease(QGuiApplication::focusWindow(), Qt::Key_Return);
-    QTest::qWait(20);
+    FlushEvents();
     QVERIFY(AboutWindows().isEmpty());
     QCOMPARE(QApplication::focusWidget(), FForm->Button1);
     QCOMPARE(FForm->Edit1->text(), QStringLiteral("25"));
@@ -593,11 +604,13 @@ void TestAbout::creditsFailuresReachTheErrorBox()
     QList<QPair<QString, QString>> errors;
     const TShowing showing = clickAbout([&](TFormAbout *about) {
         TScrollingCredits *credits = about->ScrollingCredits1;
-        AnimationTimer(credits)->stop();
-        credits->SetCredits({"Good", "&c1,2;Broken"});
-        // The malformed line fails every frame once the scroll reaches it.
+        QTimer *timer = AnimationTimer(credits);
+        timer->stop();
+        QVERIFY(credits->setProperty("Credits", QStringList{"Good", "&c1,2;Broken"}));
+        // The malformed line fails every frame once the scroll reaches it;
+        // ticks given as the timer gives them.
         for (int tick = 0; tick < 100; ++tick)
-            credits->TimerFired(nullptr);
+            QVERIFY(QMetaObject::invokeMethod(timer, "timeout"));
         errors = FErrors;
         FErrors.clear();
         QTest::mouseClick(about->Button1, Qt::LeftButton);
@@ -606,6 +619,17 @@ void TestAbout::creditsFailuresReachTheErrorBox()
     const QList<QPair<QString, QString>> expected{
         {QStringLiteral("'''' is not a valid integer value."), Application->Title()}};
     QCOMPARE(errors, expected);
+}
+
+// Every About window shows the same empty icon and the same picture, made
+// once for the process: made anew at every opening, they would only grow it.
+void TestAbout::picturesMadeOnce()
+{
+    TFormAbout first(nullptr);
+    TFormAbout second(nullptr);
+    QCOMPARE(second.windowIcon().cacheKey(), first.windowIcon().cacheKey());
+    QCOMPARE(second.Image1->pixmap().cacheKey(), first.Image1->pixmap().cacheKey());
+    QVERIFY(FErrors.isEmpty());
 }
 
 void TestAbout::converterBlockedThenRestored_data()
@@ -649,7 +673,7 @@ void TestAbout::converterBlockedThenRestored()
         QTest::keyClick(converter, Qt::Key_Tab);
         QTest::mouseClick(converter, Qt::LeftButton, {},
                           FForm->Button1->mapTo(FForm.get(), FForm->Button1->rect().center()));
-        QTest::qWait(20);
+        FlushEvents();
         QCOMPARE(AboutWindows(), QList<TFormAbout *>{about});
         QCOMPARE(QApplication::activeModalWidget(), about);
         QCOMPARE(QApplication::focusWidget(), about->Button1);

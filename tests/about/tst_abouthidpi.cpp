@@ -21,6 +21,7 @@ private slots:
     void cleanupTestCase();
     void pictureTakesTheLargeRendering();
     void largeRenderingIsTheSamePicture();
+    void picturesMadeOnce();
 
 private:
     TRecordedErrors FErrors;
@@ -80,6 +81,17 @@ void TestAboutHighDensity::largeRenderingIsTheSamePicture()
     }
     const double Mean = double(Difference) / (170 * 170 * 3);
     QVERIFY2(Mean < 8, qPrintable(QStringLiteral("mean difference %1").arg(Mean)));
+}
+
+// The large rendering and the empty icon are made once for the process, not
+// at every opening.
+void TestAboutHighDensity::picturesMadeOnce()
+{
+    TFormAbout first(nullptr);
+    TFormAbout second(nullptr);
+    QCOMPARE(second.Image1->pixmap().cacheKey(), first.Image1->pixmap().cacheKey());
+    QCOMPARE(second.windowIcon().cacheKey(), first.windowIcon().cacheKey());
+    QVERIFY(FErrors.isEmpty());
 }
 
 QTEST_MAIN(TestAboutHighDensity)

@@ -310,7 +310,6 @@ void TestSoak::creditsRunThroughManyPasses()
     parent.resize(500, 300);
     auto *credits = new TScrollingCredits(&parent);
     credits->setObjectName(QStringLiteral("ScrollingCredits1"));
-    connect(credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
     parent.show();
     QVERIFY(QTest::qWaitForWindowExposed(&parent));
 
@@ -369,8 +368,9 @@ void TestSoak::creditsRunThroughManyPasses()
     qsizetype errorsBefore = 0;
     while (tick < totalTicks) {
         const qsizetype before = passes;
-        credits->TimerFired(nullptr);
-        ++tick;
+        // As the timer gives it, so that what fails reaches the error box;
+        // the counter above counts it.
+        QMetaObject::invokeMethod(timer, "timeout");
         if (passes != before && phase + 1 < phases.size() && tick >= phaseStarts.last() + phaseTicks)
             changeDue = true;
         if (changeDue) {

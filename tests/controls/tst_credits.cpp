@@ -67,17 +67,6 @@ bool IsBlack(QRgb p)
     return qRed(p) == 0 && qGreen(p) == 0 && qBlue(p) == 0;
 }
 
-QString MessageOf(std::exception_ptr e)
-{
-    try {
-        std::rethrow_exception(e);
-    } catch (const Exception &x) {
-        return QString::fromStdU16String(x.Message());
-    } catch (...) {
-        return QStringLiteral("(another exception)");
-    }
-}
-
 } // namespace
 
 class TestCredits : public QObject
@@ -123,7 +112,7 @@ private slots:
     void raisingShowCreditHandler();
     void noParent();
     void timerReportsRepeatedFailureOnce();
-    void failuresLeaveThroughTheSignal();
+    void failuresReachTheErrorBox();
 
     void framePixels();
     void paintEventBlitsOrComposes();
@@ -268,7 +257,7 @@ void TestCredits::accessibleDescription()
     QCOMPARE(texts[2], QString());
     QCOMPARE(texts[8], QStringLiteral("with &c[red],[green],[blue];"));
     QCOMPARE(texts[10], QStringLiteral("And put that ampersand in with &&"));
-    f.Credits->SetCredits({"&b&uTitle", "&c0,255,255; cyan", "&c1,2;Broken", "a && b"});
+    QVERIFY(f.Credits->setProperty("Credits", QStringList{"&b&uTitle", "&c0,255,255; cyan", "&c1,2;Broken", "a && b"}));
     QCOMPARE(f.Credits->accessibleDescription(),
              QStringLiteral("Title\n cyan\n&c1,2;Broken\na & b"));
     QCOMPARE(Errors, QStringList{NotInteger("")});
@@ -845,9 +834,11 @@ void TestCredits::malformedLine()
     } else {
         c.Paint();
         shown = c.grab().toImage();
-        c.SetCredits(lines);
+        // The still frame that SetCredits paints fails at once.
+        QVERIFY(c.setProperty("Credits", lines));
+        QCOMPARE(Errors, QStringList{NotInteger("0Make")});
         f.Canvas->Ops.clear();
-        c.Paint();
+        c.grab(); // a paint event composes the failing frame again
     }
 
     // Every paint stops at the malformed line: no later line, no border.
@@ -867,7 +858,7 @@ void TestCredits::malformedLine()
     }
 
     // Reported once, until the lines are given again.
-    c.SetCredits(lines);
+    QVERIFY(c.setProperty("Credits", lines));
     if (animate)
         f.Tick(L); // the rewound scroll reaches line 1 again
     QCOMPARE(Errors, (QStringList{NotInteger("0Make"), NotInteger("0Make")}));
@@ -883,7 +874,7 @@ void TestCredits::raisingShowCreditHandler()
         if (raise)
             throw Exception(u"Handler failed");
     };
-    f.Credits->SetAnimate(true);
+    QVERIFY(f.Credits->setProperty("Animate", true));
     QCOMPARE(f.Canvas->OfKind("Rectangle").size(), 0); // the paint ended there
     QCOMPARE(Errors, QStringList{"Handler failed."});
 
@@ -904,7 +895,6 @@ void TestCredits::noParent()
 {
     TScrollingCredits c;
     c.setObjectName(QStringLiteral("Lonely"));
-    ReportToApplication(&c);
     auto canvas = std::make_unique<TRecordingCanvas>();
     TRecordingCanvas *recorder = canvas.get();
     c.SetBitmapCanvas(std::move(canvas));
@@ -950,34 +940,39 @@ void TestCredits::timerReportsRepeatedFailureOnce()
     QCOMPARE(Errors, QStringList{"Control 'ScrollingCredits1' has no parent window."});
 }
 
-// The control hands its failures to whoever listens, not to the application
-// object by itself.
-void TestCredits::failuresLeaveThroughTheSignal()
+// What fails inside the control's own events reaches the error box by
+// itself, also while a form layout sets the properties (before the window
+// could connect anything): a malformed line of the layout's, once for those
+// lines however many frames reach it; a raising click handler, at every click.
+void TestCredits::failuresReachTheErrorBox()
 {
     QWidget parent;
     auto *c = new TScrollingCredits(&parent);
-    QStringList emitted;
-    QObject::connect(c, &TScrollingCredits::Failed,
-                     [&](std::exception_ptr e) { emitted << MessageOf(e); });
-    c->SetCredits({"Good", "&c1,2;Bad"});
-    c->Paint();
+    const QString malformed = NotInteger("");
+    // What the layout's generated code does, the lines first.
+    QVERIFY(c->setProperty("Credits", QStringList{"Good", "&c1,2;Bad"}));
+    QCOMPARE(Errors, QStringList{malformed});
+    QVERIFY(c->setProperty("CreditsFont", QFont(QStringLiteral("Tahoma"))));
+    QVERIFY(c->setProperty("Animate", false));
     c->grab();
-    // The exception itself, before the error box words it.
-    const QString malformed = QStringLiteral("'''' is not a valid integer value");
-    QCOMPARE(emitted, QStringList{malformed});
-    QCOMPARE(Errors, QStringList());
+    QCOMPARE(Errors, QStringList{malformed});
+    parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(Errors, QStringList{malformed});
 
     int clicks = 0;
     c->OnClick = [&](QObject *) {
         ++clicks;
         throw Exception(u"Click failed");
     };
-    parent.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&parent));
+    c->OnDblClick = [&](QObject *) { throw Exception(u"Double click failed"); };
     QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(20, 20));
-    QCOMPARE(clicks, 1);
-    QCOMPARE(emitted, (QStringList{malformed, "Click failed"}));
-    QCOMPARE(Errors, QStringList());
+    QTest::mouseClick(c, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(clicks, 2);
+    c->OnClick = {};
+    QTest::mouseDClick(c, Qt::LeftButton, {}, QPoint(20, 20));
+    QCOMPARE(Errors, (QStringList{malformed, "Click failed.", "Click failed.", "Double click failed."}));
 }
 
 void TestCredits::framePixels()

@@ -55,6 +55,8 @@ private slots:
     void newDensityDrawsAsAFreshCanvas();
     void movedToAScreenOfAnotherDensity();
     void scrollAndReportsInLogicalPixels();
+    void borderEvenOnEverySide_data();
+    void borderEvenOnEverySide();
 
 private:
     std::unique_ptr<TApplication> FApplication;
@@ -221,6 +223,65 @@ void TestCreditsHighDensity::scrollAndReportsInLogicalPixels()
         {0, "One"}, {Lp + L, "Two"}, {Lp + 2 * L, "Three"}, {end, "One"}};
     QCOMPARE(f.Shown, expected);
     QCOMPARE(f.PassEnds, QList<int>{end});
+    QVERIFY(Errors.isEmpty());
+}
+
+void TestCreditsHighDensity::borderEvenOnEverySide_data()
+{
+    QTest::addColumn<QRect>("geometry");
+    QTest::newRow("the About window's panel") << QRect(184, 8, 305, 202);
+    // Placed where a device pixel begins also at 1.5: half-way through one,
+    // it is the window that decides how the edge pixel is shared.
+    QTest::newRow("the control's own size") << QRect(8, 8, 305, 201);
+}
+
+// The one-pixel border is as many device pixels wide on every side, in the
+// frame and as the window shows it, whatever the density leaves over at the
+// bitmap's edges.
+void TestCreditsHighDensity::borderEvenOnEverySide()
+{
+    QFETCH(QRect, geometry);
+    QWidget parent;
+    parent.resize(geometry.right() + 20, geometry.bottom() + 20);
+    parent.setAutoFillBackground(true);
+    QPalette palette = parent.palette();
+    palette.setColor(QPalette::Window, Qt::red);
+    parent.setPalette(palette);
+    auto *credits = new TScrollingCredits(&parent);
+    credits->setGeometry(geometry);
+    credits->SetCredits({});
+    const int ring = qMax(1, qRound(Ratio));
+    const QRgb white = qRgb(255, 255, 255);
+
+    // Runs of white from each side inwards, through the middle.
+    const auto widths = [white](const QImage &image, QRect area) {
+        const QPoint mid = area.center();
+        int left = 0, right = 0, top = 0, bottom = 0;
+        while (image.pixel(area.left() + left, mid.y()) == white)
+            ++left;
+        while (image.pixel(area.right() - right, mid.y()) == white)
+            ++right;
+        while (image.pixel(mid.x(), area.top() + top) == white)
+            ++top;
+        while (image.pixel(mid.x(), area.bottom() - bottom) == white)
+            ++bottom;
+        return QList<int>{left, top, right, bottom};
+    };
+    const QImage frame = credits->BitmapCanvas().Image();
+    QCOMPARE(widths(frame, frame.rect()), QList<int>(4, ring));
+
+    // On the window: the control's area in device pixels, found by its
+    // white border on the red parent.
+    const QImage shown = parent.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QRect area;
+    for (int y = 0; y < shown.height(); ++y)
+        for (int x = 0; x < shown.width(); ++x)
+            if (shown.pixel(x, y) == white)
+                area |= QRect(x, y, 1, 1);
+    QVERIFY(!area.isEmpty());
+    QVERIFY(qAbs(area.width() - geometry.width() * Ratio) < 1);
+    QVERIFY(qAbs(area.height() - geometry.height() * Ratio) < 1);
+    QCOMPARE(widths(shown, area), QList<int>(4, ring));
     QVERIFY(Errors.isEmpty());
 }
 

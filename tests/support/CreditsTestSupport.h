@@ -117,12 +117,6 @@ inline void ReplayDrawing(const QList<TOp> &Ops, TCanvas &Canvas)
     }
 }
 
-// What the owning window does: the control's failures go to the error box.
-inline void ReportToApplication(TScrollingCredits *credits)
-{
-    QObject::connect(credits, &TScrollingCredits::Failed, Application, &TApplication::HandleException);
-}
-
 // A parented control with a recording canvas, counting ticks and noting at
 // which tick each line was reported and each pass ended.
 struct TFixture
@@ -139,7 +133,6 @@ struct TFixture
         Parent.resize(500, 300);
         Credits = new TScrollingCredits(&Parent);
         Credits->setObjectName(QStringLiteral("ScrollingCredits1"));
-        ReportToApplication(Credits);
         auto canvas = std::make_unique<TRecordingCanvas>();
         Canvas = canvas.get();
         Credits->SetBitmapCanvas(std::move(canvas));
@@ -150,16 +143,19 @@ struct TFixture
             font.Height = -fontPixels;
             Credits->SetCreditsFont(font);
         }
+        // As a form layout sets them: a malformed line goes to the error box.
         if (!lines.isEmpty())
-            Credits->SetCredits(lines);
+            Credits->setProperty("Credits", lines);
         Canvas->Ops.clear();
     }
 
+    // Ticks as the timer gives them: what a tick raises goes to the error box.
     void Tick(int count = 1)
     {
         for (int i = 0; i < count; ++i) {
             ++Ticks;
-            Credits->TimerFired(nullptr);
+            if (!QMetaObject::invokeMethod(Timer(), "timeout"))
+                QFAIL("the timer did not tick");
         }
     }
 
