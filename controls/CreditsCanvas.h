@@ -90,9 +90,16 @@ public:
 // the same face: scrolling lines are shaped once, not at every frame, and
 // drawn once per colour onto transparent pixels that every later TextOut of
 // the text blends in (the same pixels as drawing the glyphs afresh, at a
-// fraction of the cost). The Qt fonts of the canvas fonts stay likewise. Both are bounded in number, and
-// ForgetFonts drops them when the fonts they came from change. Outside a
-// composition every operation stands alone and measures afresh.
+// fraction of the cost). The Qt fonts of the canvas fonts stay likewise.
+// Both are bounded in number, and ForgetFonts drops them when the fonts they
+// came from change. Outside a composition every operation stands alone and
+// measures afresh.
+//
+// What each keeps pays for itself in a scrolling frame (bench_frame): a line
+// laid out once and drawn from its layout costs about a third of drawing its
+// text afresh (as a QStaticText does no better), blending its kept drawing
+// half as much again, and painting on a spare buffer rather than copying the
+// one on the screen a quarter of what is left.
 class TBitmapCanvas : public TCanvas
 {
 public:
