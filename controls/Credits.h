@@ -13,8 +13,10 @@
 // What fails inside an event of the control's own (a tick, a paint event, a
 // property set by a form layout, a click handler) goes to the application's
 // error report, as every failure of the program does. A malformed line fails
-// every frame that reaches it, twenty times a second while scrolling: a
-// failure already reported for the current lines is not reported again.
+// every frame that reaches it, twenty times a second while scrolling: what a
+// tick, a paint event or a property fails at is reported once for the
+// current lines (once per message, until they are replaced); what a click
+// handler raises, at every click.
 
 #include "Classes.h"
 #include "Colors.h"
