@@ -254,7 +254,7 @@ void TestCreditsHighDensity::borderEvenOnEverySide()
     const QRgb white = qRgb(255, 255, 255);
 
     // Runs of white from each side inwards, through the middle.
-    const auto widths = [white](const QImage &image, QRect area) {
+    const auto widths = [&](const QImage &image, QRect area) {
         const QPoint mid = area.center();
         int left = 0, right = 0, top = 0, bottom = 0;
         while (image.pixel(area.left() + left, mid.y()) == white)
