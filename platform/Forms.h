@@ -63,7 +63,8 @@ public:
     // The error box with ErrorBoxText of the message and the title as caption.
     //
     // There is one error box at a time. The box is a modal message box (stop
-    // icon, one OK button, plain text) over the active window, opened as soon
+    // icon, one OK button, plain text) over the window that was active when
+    // the failure came, opened as soon
     // as the current event has been handled, never inside a paint or a focus
     // change. From this call until the box closes no other window takes
     // input: keys that arrive before the box is up are kept and handed to it
@@ -120,7 +121,9 @@ extern TApplication *Application;
 
 // Runs an event handler's body at the boundary to Qt: an exception that
 // escapes it ends the handler and goes to Application->HandleException, so
-// that no exception ever unwinds through Qt code.
+// that no exception ever unwinds through Qt code. This is the one way from an
+// event to the error box: whatever may raise in a key, focus, click, paint or
+// timer handler runs inside it, and nothing on the way catches to report.
 template<class F>
 void GuardedEvent(F &&Handler) noexcept
 {
