@@ -297,22 +297,23 @@ void TApplication::EndReport(const QWidget *Box)
     FReport.reset();
     // Not every window system hands the activation back to the window the
     // box was shown over; without it that window would take no keys until
-    // clicked. Asked of its window directly: to QWidget::activateWindow() the
-    // owner of a box that has the focus counts as active already.
-    if (owner && owner->isVisible() && owner->windowHandle())
-        owner->windowHandle()->requestActivate();
+    // clicked.
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+}
+
+void TApplication::KeepActivationWithBox(QObject *Activated)
+{
+    // A window system that does not hand the activation of a window the box
+    // blocks on to the box would leave the keys at a window that drops them.
+    QMessageBox *const box = FReport->Box;
+    if (box && Activated->isWidgetType() && static_cast<QWidget *>(Activated)->isWindow()
+        && !BelongsTo(Activated, box))
+        box->activateWindow();
 }
 
 bool TApplication::KeepFromOtherWindows(QObject *Watched, QEvent *Event)
 {
-    if (Event->type() == QEvent::WindowActivate && FReport->Box && Watched->isWidgetType()
-        && static_cast<QWidget *>(Watched)->isWindow() && !BelongsTo(Watched, FReport->Box)) {
-        // A window system that does not hand the activation of a blocked
-        // window on to the box (the activation of a window requested before
-        // the box opened) would leave the keys at a window that drops them.
-        FReport->Box->activateWindow();
-        return false;
-    }
     const TInput input = InputOf(Event->type());
     if (input == TInput::None)
         return false;
@@ -388,8 +389,12 @@ void TApplication::UpdateFormatSettings()
 
 bool TApplication::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (FReport && KeepFromOtherWindows(Watched, Event))
-        return true;
+    if (FReport) {
+        if (Event->type() == QEvent::WindowActivate)
+            KeepActivationWithBox(Watched);
+        else if (KeepFromOtherWindows(Watched, Event))
+            return true;
+    }
     if (Watched == qApp && Event->type() == QEvent::LocaleChange) {
         UpdateFormatSettings();
     } else if (Event->type() == QEvent::Close && FMainForm && Watched == FMainForm) {

@@ -100,7 +100,9 @@ private:
 
     void ShowReportedBox();
     void EndReport(const QWidget *Box);
-    // Keeps Event from any window but the error box's; true if it was kept.
+    void KeepActivationWithBox(QObject *Activated);
+    // Keeps an input event from any window but the error box's; true if it
+    // was kept.
     bool KeepFromOtherWindows(QObject *Watched, QEvent *Event);
     void ReadFormatSettings();
     // Not AddForm: <windows.h> makes that name a macro (AddFormA/AddFormW).

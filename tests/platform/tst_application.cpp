@@ -431,7 +431,7 @@ void TestApplication::inputWhileTheBoxIsUpReachesOnlyTheBox()
     // A window system that activates the blocked window (offscreen does, as
     // does a window manager that ignores modality) has the box activated
     // again, so that the keyboard stays with it.
-    form.windowHandle()->requestActivate();
+    form.activateWindow();
     QCoreApplication::processEvents();
     QCOMPARE(QGuiApplication::focusWindow(), box->windowHandle());
 
