@@ -6,6 +6,9 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QWidget>
+#include <QWindow>
+
+#include <vector>
 
 #ifdef Q_OS_WIN
 #include <QAbstractNativeEventFilter>
@@ -17,35 +20,6 @@
 TApplication *Application = nullptr;
 
 namespace {
-
-void ShowErrorBox(const QString &text, const QString &caption)
-{
-    // Posted, so that the box never opens inside a paint or a focus change;
-    // it appears as soon as the current event is handled. It is modal for the
-    // whole application but runs no loop of its own, and frees itself.
-    QMetaObject::invokeMethod(
-        qApp,
-        [text, caption] {
-            QWidget *const owner = QApplication::activeWindow();
-            auto *box = new QMessageBox(QMessageBox::Critical, caption, QString(),
-                                        QMessageBox::Ok, owner);
-            // Pasted text such as <b>x</b> is shown as typed, never as markup.
-            box->setTextFormat(Qt::PlainText);
-            box->setText(text);
-            box->setAttribute(Qt::WA_DeleteOnClose);
-            // Not every window system hands the activation back to the window
-            // the box was shown over; without it that window would take no
-            // keys until clicked.
-            if (owner)
-                QObject::connect(box, &QDialog::finished, owner, [owner] {
-                    if (owner->isVisible())
-                        owner->activateWindow();
-                });
-            box->setWindowModality(Qt::ApplicationModal);
-            box->show();
-        },
-        Qt::QueuedConnection);
-}
 
 // The innermost non-empty message of an exception and the ones it wraps.
 UnicodeString InnermostMessage(const std::exception &e, UnicodeString message)
@@ -62,7 +36,76 @@ UnicodeString InnermostMessage(const std::exception &e, UnicodeString message)
     return message;
 }
 
+enum class TInput { None, Key, Shortcut, Other };
+
+// What an event is to a window that takes no input while the error box is up.
+TInput InputOf(QEvent::Type Type)
+{
+    switch (Type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return TInput::Key;
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+        return TInput::Shortcut;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::NativeGesture:
+    case QEvent::Gesture:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::Drop:
+    case QEvent::InputMethod:
+        return TInput::Other;
+    default:
+        return TInput::None;
+    }
+}
+
+// Whether Watched belongs to Box: the box, its widgets and windows, and the
+// popups they open (a text label's context menu).
+bool BelongsTo(const QObject *Watched, const QWidget *Box)
+{
+    if (const auto *widget = qobject_cast<const QWidget *>(Watched)) {
+        for (; widget; widget = widget->parentWidget())
+            if (widget == Box)
+                return true;
+        return false;
+    }
+    const QWindow *const boxWindow = Box->windowHandle();
+    for (auto *window = qobject_cast<const QWindow *>(Watched); window && boxWindow;
+         window = window->transientParent())
+        if (window == boxWindow)
+            return true;
+    return false;
+}
+
 } // namespace
+
+struct TApplication::TErrorReport
+{
+    QString Text;
+    QString Caption;
+    // The window the failure came over; the box opens over it and gives it
+    // the activation back.
+    QPointer<QWidget> Owner;
+    // Null until the box is up. While the report lasts the box is alive: its
+    // destruction ends the report.
+    QMessageBox *Box = nullptr;
+    // Keys that came before the box was up, for the box.
+    std::vector<std::unique_ptr<QEvent>> Keys;
+};
 
 #ifdef Q_OS_WIN
 // Qt 6 turns neither WM_SETTINGCHANGE nor "TaskbarCreated" into a locale
@@ -98,10 +141,11 @@ class TApplication::TSettingsWatcher
 #endif
 
 TApplication::TApplication()
-    : FErrorBox(ShowErrorBox)
 {
     Q_ASSERT(qApp);
     Application = this;
+    // One filter sees every object's events, the main window's among them.
+    qApp->installEventFilter(this);
 }
 
 TApplication::~TApplication()
@@ -110,6 +154,9 @@ TApplication::~TApplication()
     if (FSettingsWatcher && qApp)
         qApp->removeNativeEventFilter(FSettingsWatcher.get());
 #endif
+    // A box still up goes with the application object that reported.
+    if (const std::unique_ptr<TErrorReport> report = std::move(FReport))
+        delete report->Box;
     DestroyForms();
     if (Application == this)
         Application = nullptr;
@@ -118,8 +165,6 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     ReadFormatSettings();
-    qApp->removeEventFilter(this);
-    qApp->installEventFilter(this);
 #ifdef Q_OS_WIN
     if (!FSettingsWatcher) {
         FSettingsWatcher = std::make_unique<TSettingsWatcher>(*this);
@@ -150,7 +195,6 @@ int TApplication::Run()
 {
     if (!FMainForm)
         return 0;
-    FMainForm->installEventFilter(this);
     FMainForm->show();
     const int code = QApplication::exec();
     DestroyForms();
@@ -190,13 +234,117 @@ void TApplication::HandleException(std::exception_ptr E) noexcept
 
 void TApplication::ShowException(const Exception &E)
 {
-    if (FErrorBox)
+    if (FErrorBox) {
         FErrorBox(ToQString(ErrorBoxText(E.Message())), Title());
+        return;
+    }
+    // The box the user has not closed yet says what went wrong first; the
+    // failures that follow it (the next key of a burst, the exit of a field
+    // whose text just failed, the next tick of a failing timer) would only
+    // stack boxes over it.
+    if (FReport)
+        return;
+    FReport.reset(new TErrorReport{ToQString(ErrorBoxText(E.Message())), Title(),
+                                   QApplication::activeWindow(), nullptr, {}});
+    // Posted, so that the box never opens inside a paint or a focus change;
+    // it appears as soon as the current event is handled.
+    QMetaObject::invokeMethod(this, &TApplication::ShowReportedBox, Qt::QueuedConnection);
+}
+
+void TApplication::ShowReportedBox()
+{
+    if (!FReport || FReport->Box)
+        return;
+    try {
+        QWidget *const owner = FReport->Owner && FReport->Owner->isVisible() ? FReport->Owner.data()
+                                                                              : nullptr;
+        auto *box = new QMessageBox(QMessageBox::Critical, FReport->Caption, QString(),
+                                    QMessageBox::Ok, owner);
+        // Pasted text such as <b>x</b> is shown as typed, never as markup.
+        box->setTextFormat(Qt::PlainText);
+        box->setText(FReport->Text);
+        box->setAttribute(Qt::WA_DeleteOnClose);
+        // Modal for the whole application, but it runs no loop of its own:
+        // whatever raised has long returned.
+        box->setWindowModality(Qt::ApplicationModal);
+        connect(box, &QDialog::finished, this, [this, box] { EndReport(box); });
+        // Its owner may take it along (a window destroyed while it is up).
+        connect(box, &QObject::destroyed, this, [this, box] { EndReport(box); });
+        FReport->Box = box;
+        box->show();
+        box->activateWindow();
+
+        // The keys typed before it opened were typed at it; once one of them
+        // closes it, the rest were typed at a box that is gone.
+        const std::vector<std::unique_ptr<QEvent>> keys = std::move(FReport->Keys);
+        for (const std::unique_ptr<QEvent> &key : keys) {
+            if (!FReport || FReport->Box != box)
+                break;
+            QCoreApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, key.get());
+        }
+    } catch (...) {
+        // No box could be made (no memory): the other windows must not stay
+        // without input for it.
+        FReport.reset();
+    }
+}
+
+void TApplication::EndReport(const QWidget *Box)
+{
+    if (!FReport || FReport->Box != Box)
+        return;
+    const QPointer<QWidget> owner = FReport->Owner;
+    FReport.reset();
+    // Not every window system hands the activation back to the window the
+    // box was shown over; without it that window would take no keys until
+    // clicked.
+    if (owner && owner->isVisible())
+        owner->activateWindow();
+}
+
+void TApplication::KeepActivationWithBox(QObject *Activated)
+{
+    // A window system that does not hand the activation of a window the box
+    // blocks on to the box would leave the keys at a window that drops them.
+    QMessageBox *const box = FReport->Box;
+    if (box && Activated->isWidgetType() && static_cast<QWidget *>(Activated)->isWindow()
+        && !BelongsTo(Activated, box))
+        box->activateWindow();
+}
+
+bool TApplication::KeepFromOtherWindows(QObject *Watched, QEvent *Event)
+{
+    const TInput input = InputOf(Event->type());
+    if (input == TInput::None)
+        return false;
+    if (FReport->Box && BelongsTo(Watched, FReport->Box))
+        return false;
+    switch (input) {
+    case TInput::Key:
+        // Qt keeps the keys of a window blocked by the box from reaching
+        // it; these are the ones that came before the box was up, or were
+        // sent past the window to one of its widgets.
+        if (QWidget *const box = FReport->Box)
+            QCoreApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, Event);
+        else
+            FReport->Keys.emplace_back(Event->clone());
+        break;
+    case TInput::Shortcut:
+        // Accepted as the widget's own key, so that no shortcut of a blocked
+        // window fires and the key itself comes here next, for the box.
+        if (Event->type() == QEvent::ShortcutOverride)
+            Event->accept();
+        break;
+    case TInput::Other:
+    case TInput::None:
+        break;
+    }
+    return true;
 }
 
 void TApplication::SetErrorBox(TErrorBox Box)
 {
-    FErrorBox = Box ? std::move(Box) : TErrorBox(ShowErrorBox);
+    FErrorBox = std::move(Box);
 }
 
 #ifdef Q_OS_WIN
@@ -241,6 +389,12 @@ void TApplication::UpdateFormatSettings()
 
 bool TApplication::eventFilter(QObject *Watched, QEvent *Event)
 {
+    if (FReport) {
+        if (Event->type() == QEvent::WindowActivate)
+            KeepActivationWithBox(Watched);
+        else if (KeepFromOtherWindows(Watched, Event))
+            return true;
+    }
     if (Watched == qApp && Event->type() == QEvent::LocaleChange) {
         UpdateFormatSettings();
     } else if (Event->type() == QEvent::Close && FMainForm && Watched == FMainForm) {

@@ -22,12 +22,12 @@ class TApplication : public QObject
     Q_OBJECT
 
 public:
-    // Shows one error: its plain text and the caption. The default box is a
-    // modal message box with the stop icon and one OK button, posted to run
-    // after the current event; tests install a recorder instead.
+    // A box that the user closes as soon as it opens: it is handed the plain
+    // text and the caption of every failure, at once. Tests record with it.
     using TErrorBox = std::function<void(const QString &Text, const QString &Caption)>;
 
-    // Needs a running QApplication; becomes the global `Application`.
+    // Needs a running QApplication; becomes the global `Application` and
+    // watches the application's events from now on.
     TApplication();
     ~TApplication() override;
 
@@ -61,10 +61,22 @@ public:
     // shows it with ShowException. Never throws.
     void HandleException(std::exception_ptr E) noexcept;
     // The error box with ErrorBoxText of the message and the title as caption.
+    //
+    // There is one error box at a time. The box is a modal message box (stop
+    // icon, one OK button, plain text) over the window that was active when
+    // the failure came, opened as soon
+    // as the current event has been handled, never inside a paint or a focus
+    // change. From this call until the box closes no other window takes
+    // input: keys that arrive before the box is up are kept and handed to it
+    // when it opens, as are keys sent to another window while it is up; mouse
+    // input for other windows is dropped. A failure that comes meanwhile is
+    // not shown: the user sees the first one, and a failure that repeats
+    // shows again once the box is closed. When it closes, the window it was
+    // shown over is activated again.
     void ShowException(const Exception &E);
 
-    // Tests record the boxes instead of showing them; an empty box restores
-    // the default.
+    // Replaces the error box with Box, which is then handed every failure at
+    // once; an empty Box brings back the application's own.
     void SetErrorBox(TErrorBox Box);
 
     // Re-reads the format settings. On Windows from the user's default locale
@@ -83,6 +95,15 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
 private:
+    // One failure's box, from the failure's hand-over until the box closes.
+    struct TErrorReport;
+
+    void ShowReportedBox();
+    void EndReport(const QWidget *Box);
+    void KeepActivationWithBox(QObject *Activated);
+    // Keeps an input event from any window but the error box's; true if it
+    // was kept.
+    bool KeepFromOtherWindows(QObject *Watched, QEvent *Event);
     void ReadFormatSettings();
     // Not AddForm: <windows.h> makes that name a macro (AddFormA/AddFormW).
     void RegisterForm(QWidget *Form);
@@ -91,6 +112,7 @@ private:
     QPointer<QWidget> FMainForm;
     QList<QPointer<QWidget>> FForms;
     TErrorBox FErrorBox;
+    std::unique_ptr<TErrorReport> FReport;
     TFormatSettings FFormatSettings;
     // Windows announces regional-settings changes only as window messages.
     class TSettingsWatcher;
@@ -101,7 +123,9 @@ extern TApplication *Application;
 
 // Runs an event handler's body at the boundary to Qt: an exception that
 // escapes it ends the handler and goes to Application->HandleException, so
-// that no exception ever unwinds through Qt code.
+// that no exception ever unwinds through Qt code. This is the one way from an
+// event to the error box: whatever may raise in a key, focus, click, paint or
+// timer handler runs inside it, and nothing on the way catches to report.
 template<class F>
 void GuardedEvent(F &&Handler) noexcept
 {

@@ -5,11 +5,17 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QHBoxLayout>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSet>
 #include <QTest>
 #include <QTimer>
+#include <QWindow>
 
 #include <memory>
 #include <stdexcept>
@@ -59,6 +65,96 @@ QList<QMessageBox *> MessageBoxes()
     return boxes;
 }
 
+// A window with two fields that fail as the converter's do, without its
+// rules: a key pressed and released in Field converts it into Partner, and
+// leaving Field runs the conversion twice (the live conversion, then the exit
+// normalisation); each fails while Field holds no number.
+class TFailingForm : public QWidget
+{
+public:
+    TFailingForm()
+        : Field(new QLineEdit(QStringLiteral("abc"), this))
+        , Partner(new QLineEdit(QStringLiteral("32"), this))
+    {
+        auto *layout = new QHBoxLayout(this);
+        layout->addWidget(Field);
+        layout->addWidget(Partner);
+        Field->installEventFilter(this);
+    }
+
+    // Shown and active, the caret at the end of Field's text.
+    bool ShowActive()
+    {
+        show();
+        activateWindow();
+        if (!QTest::qWaitForWindowActive(this))
+            return false;
+        Field->setFocus();
+        Field->deselect();
+        Field->end(false);
+        return QApplication::focusWidget() == Field;
+    }
+
+    QLineEdit *const Field;
+    QLineEdit *const Partner;
+    int Failures = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::KeyPress) {
+            FPressed.insert(static_cast<QKeyEvent *>(Event)->key());
+        } else if (Event->type() == QEvent::KeyRelease) {
+            // The release of a key pressed elsewhere (the Enter that closed
+            // the box) is no keystroke here.
+            if (FPressed.remove(static_cast<QKeyEvent *>(Event)->key()))
+                GuardedEvent([this] { Convert(); });
+        } else if (Event->type() == QEvent::FocusOut) {
+            // Losing the activation is not leaving the field.
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(Event)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) {
+                GuardedEvent([this] { Convert(); });
+                GuardedEvent([this] { Convert(); });
+            }
+        }
+        return false;
+    }
+
+private:
+    QSet<int> FPressed;
+
+    void Convert()
+    {
+        bool ok = false;
+        const double value = Field->text().toDouble(&ok);
+        if (!ok) {
+            ++Failures;
+            throw EConvertError(ToUnicodeString(
+                QStringLiteral("'%1' is not a valid floating point value").arg(Field->text())));
+        }
+        Partner->setText(QString::number(value * 9 / 5 + 32));
+    }
+};
+
+// Keys as the window system hands over a burst that came while the program
+// was busy: each pressed and released at the window that has the focus, with
+// no turn of the event loop in between (QTest's key functions turn it after
+// every key).
+void TypeBurst(const QString &keys)
+{
+    for (const QChar c : keys) {
+        const char ascii = c.toLatin1();
+        const Qt::Key key = QTest::asciiToKey(ascii);
+        qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyPress, key, Qt::NoModifier, c);
+        qt_handleKeyEvent(QGuiApplication::focusWindow(), QEvent::KeyRelease, key, Qt::NoModifier, c);
+    }
+}
+
+QString ConversionError(const QString &text)
+{
+    return QStringLiteral("'%1' is not a valid floating point value.").arg(text);
+}
+
 } // namespace
 
 class TestApplication : public QObject
@@ -68,6 +164,7 @@ class TestApplication : public QObject
 private slots:
     void initTestCase();
     void init();
+    void cleanup();
 
     void errorBoxText_data();
     void errorBoxText();
@@ -78,6 +175,11 @@ private slots:
     void handleException();
     void guardedEventEndsOnlyTheHandler();
     void defaultBoxShowsPlainText();
+    void burstOfFailuresGivesOneBox_data();
+    void burstOfFailuresGivesOneBox();
+    void inputWhileTheBoxIsUpReachesOnlyTheBox();
+    void failuresWhileTheBoxIsUpAreNotShown();
+    void recordingBoxClosesAsItOpens();
 
     void localeChangeRereadsTheSeparator();
     void runEndsWithTheMainFormAndFreesTheForms();
@@ -103,6 +205,15 @@ void TestApplication::init()
         FBoxes << Text;
         FCaptions << Caption;
     });
+}
+
+void TestApplication::cleanup()
+{
+    // A box that a failed test left up would keep the next test's input.
+    QCoreApplication::sendPostedEvents();
+    for (QMessageBox *box : MessageBoxes())
+        box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
 void TestApplication::errorBoxText_data()
@@ -221,6 +332,176 @@ void TestApplication::defaultBoxShowsPlainText()
     box->buttons().front()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(box.isNull());
+}
+
+void TestApplication::burstOfFailuresGivesOneBox_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("leftUp");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<bool>("partnerFocused");
+    QTest::addColumn<int>("failures");
+
+    // Field holds abc, the caret at its end. The first failure is the one
+    // shown; every key after it goes to the box, none to a field.
+    QTest::newRow("5 and Tab") << "5\t" << ConversionError("abc5") << true << "abc5" << false << 1;
+    QTest::newRow("three digits") << "567" << ConversionError("abc5") << true << "abc5" << false << 1;
+    // Tab moves the focus at once; leaving fails twice.
+    QTest::newRow("Tab out of abc, two failures at one focus change")
+        << "\t5" << ConversionError("abc") << true << "abc" << true << 2;
+    // The box opens with the keys that came before it, and Enter closes it;
+    // the key after that was typed at a box that is gone.
+    QTest::newRow("Enter in the burst closes the box as it opens")
+        << "5\r7" << ConversionError("abc5") << false << "abc5" << false << 1;
+}
+
+// Regression: keys that arrived together (the program was busy while the
+// user typed) each failed before the box that the first had posted was up:
+// two or three identical boxes, and the Tab that followed left the field.
+void TestApplication::burstOfFailuresGivesOneBox()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, shown);
+    QFETCH(bool, leftUp);
+    QFETCH(QString, field);
+    QFETCH(bool, partnerFocused);
+    QFETCH(int, failures);
+
+    FApplication->SetErrorBox({});
+    TFailingForm form;
+    QVERIFY(form.ShowActive());
+    QWidget *const focus = partnerFocused ? form.Partner : form.Field;
+
+    TypeBurst(keys);
+    // Nothing opens inside an event.
+    QVERIFY(MessageBoxes().isEmpty());
+    QCOMPARE(form.Field->text(), field);
+    QCOMPARE(form.Partner->text(), QStringLiteral("32"));
+    QCOMPARE(QApplication::focusWidget(), focus);
+    QCOMPARE(form.Failures, failures);
+
+    QCoreApplication::sendPostedEvents();
+    const QList<QMessageBox *> boxes = MessageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    const QPointer<QMessageBox> box = boxes.front();
+    QCOMPARE(box->text(), shown);
+    QCOMPARE(box->parentWidget(), &form);
+    QCOMPARE(box->isVisible(), leftUp);
+    if (leftUp) {
+        QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+        QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Escape);
+        QVERIFY(!box || !box->isVisible());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(box.isNull());
+
+    // The window it was shown over takes the keys again, where they went.
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form.windowHandle());
+    QCOMPARE(QApplication::focusWidget(), focus);
+    QCOMPARE(form.Field->text(), field);
+    QCOMPARE(form.Partner->text(), QStringLiteral("32"));
+    QCOMPARE(form.Failures, failures);
+}
+
+void TestApplication::inputWhileTheBoxIsUpReachesOnlyTheBox()
+{
+    FApplication->SetErrorBox({});
+    TFailingForm form;
+    QVERIFY(form.ShowActive());
+    TypeBurst("5");
+    QCoreApplication::sendPostedEvents();
+    QPointer<QMessageBox> box = MessageBoxes().value(0);
+    QVERIFY(box);
+    QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+
+    // Keys and a click at the window the box blocks, keys sent past it to
+    // the fields themselves: none reaches a field.
+    QTest::keyClick(form.windowHandle(), Qt::Key_7);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
+                      form.Partner->mapTo(&form, form.Partner->rect().center()));
+    QTest::keyClick(form.Field, Qt::Key_8);
+    QTest::keyClick(form.Partner, Qt::Key_9);
+    QCOMPARE(form.Field->text(), QStringLiteral("abc5"));
+    QCOMPARE(form.Partner->text(), QStringLiteral("32"));
+    QCOMPARE(form.focusWidget(), form.Field);
+    QCOMPARE(form.Failures, 1);
+    QVERIFY(box->isVisible());
+
+    // A window system that activates the blocked window (offscreen does, as
+    // does a window manager that ignores modality) has the box activated
+    // again, so that the keyboard stays with it.
+    form.activateWindow();
+    QCoreApplication::processEvents();
+    QCOMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+
+    // Keys go to the box: Enter sent to a field presses its OK.
+    QTest::keyClick(form.Field, Qt::Key_Return);
+    QVERIFY(!box || !box->isVisible());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(box.isNull());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form.windowHandle());
+    QCOMPARE(QApplication::focusWidget(), form.Field);
+
+    // The next failure has a box of its own, closed with a click on OK.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_6);
+    QCOMPARE(form.Failures, 2);
+    QCoreApplication::sendPostedEvents();
+    box = MessageBoxes().value(0);
+    QVERIFY(box);
+    QCOMPARE(box->text(), ConversionError("abc56"));
+    QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+    QAbstractButton *const ok = box->button(QMessageBox::Ok);
+    QTest::mouseClick(box->windowHandle(), Qt::LeftButton, {}, ok->mapTo(box, ok->rect().center()));
+    QVERIFY(!box || !box->isVisible());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form.windowHandle());
+    QCOMPARE(QApplication::focusWidget(), form.Field);
+    QCOMPARE(form.Failures, 2);
+}
+
+// A failure that repeats at every tick of a timer does not stack boxes while
+// one is up; once it is closed, the next tick shows it again.
+void TestApplication::failuresWhileTheBoxIsUpAreNotShown()
+{
+    FApplication->SetErrorBox({});
+    int ticks = 0;
+    QTimer timer;
+    connect(&timer, &QTimer::timeout, this, [&ticks] {
+        GuardedEvent([&ticks] {
+            ++ticks;
+            throw Exception(u"Tick failed");
+        });
+    });
+    timer.start(0);
+
+    QVERIFY(QTest::qWaitFor([] { return !MessageBoxes().isEmpty(); }));
+    QPointer<QMessageBox> first = MessageBoxes().front();
+    QTRY_COMPARE(QGuiApplication::focusWindow(), first->windowHandle());
+    const int shownAt = ticks;
+    QVERIFY(QTest::qWaitFor([&] { return ticks >= shownAt + 10; }));
+    QCOMPARE(MessageBoxes(), QList<QMessageBox *>{first});
+
+    QAbstractButton *const ok = first->button(QMessageBox::Ok);
+    QTest::mouseClick(first->windowHandle(), Qt::LeftButton, {}, ok->mapTo(first, ok->rect().center()));
+    QVERIFY(QTest::qWaitFor([&] {
+        const QList<QMessageBox *> boxes = MessageBoxes();
+        return first.isNull() && boxes.size() == 1 && boxes.front()->isVisible();
+    }));
+    QCOMPARE(MessageBoxes().front()->text(), QStringLiteral("Tick failed."));
+    timer.stop();
+}
+
+// The recorder that tests install is a box closed as soon as it opens: it is
+// handed every failure, and no input waits for it.
+void TestApplication::recordingBoxClosesAsItOpens()
+{
+    TFailingForm form;
+    QVERIFY(form.ShowActive());
+    TypeBurst("5\t");
+    QCOMPARE(FBoxes, QStringList(3, ConversionError("abc5")));
+    QCOMPARE(QApplication::focusWidget(), form.Partner);
+    QCoreApplication::sendPostedEvents();
+    QVERIFY(MessageBoxes().isEmpty());
 }
 
 void TestApplication::localeChangeRereadsTheSeparator()
