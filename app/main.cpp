@@ -1,4 +1,5 @@
 #include "Forms.h"
+#include "IconFiles.h"
 #include "IdleCaret.h"
 #include "QtTranslations.h"
 #include "Unit1.h"
@@ -186,17 +187,19 @@ void ReleaseStartMessages()
 
 // The window icon in the sizes a desktop shows it at, and on a screen of high
 // density also the renderings of twice the small ones, which Qt picks there
-// instead of reducing the 128-pixel one. Every size added is decoded at start,
-// so a screen of ordinary density does without them.
+// instead of reducing the 128-pixel one. The pictures are read when the
+// platform first asks for them (X11 sends every size to the window manager),
+// so a screen of ordinary density does without the larger ones.
 QIcon WindowIcon(qreal devicePixelRatio)
 {
     QList<int> sizes{32, 48, 128};
     if (devicePixelRatio > 1)
         sizes << 64 << 96;
-    QIcon icon;
+    QList<std::pair<QString, QSize>> files;
     for (const int size : std::as_const(sizes))
-        icon.addFile(QStringLiteral(":/icons/%1x%1/org.example.Calorimo.png").arg(size));
-    return icon;
+        files.append({QStringLiteral(":/icons/%1x%1/org.example.Calorimo.png").arg(size),
+                      QSize(size, size)});
+    return IconFromFiles(files);
 }
 
 // Start-up measurements run the program to the point where its window is on
