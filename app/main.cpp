@@ -125,8 +125,8 @@ QByteArray DisplayTried(const QString &Plugin)
         return display.isEmpty() ? QByteArray() : "the X display \"" + display + '"';
     }
     if (Plugin.startsWith(u"wayland")) {
-        const QByteArray display = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0")).toLocal8Bit();
-        return "the Wayland display \"" + display + '"';
+        const QByteArray display = qgetenv("WAYLAND_DISPLAY");
+        return "the Wayland display \"" + (display.isEmpty() ? QByteArray("wayland-0") : display) + '"';
     }
     return {};
 }
