@@ -1,7 +1,9 @@
 // The program as a terminal starts it: the answers to --help and --version,
-// and a start without any display, each with the environment stripped to
-// nothing that names a display or a Qt platform.
+// and a start without any display or on one that cannot be opened, each with
+// the environment stripped to nothing that names a display or a Qt platform
+// but what the row gives.
 
+#include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
@@ -80,10 +82,32 @@ void TestCommandLine::answers_data()
     QTest::newRow("Qt's -reverse is not -v") << QStringList{"-reverse"} << None << 1 << "^$" << NoDisplay;
     QTest::newRow("the X platform asked for by name")
         << QStringList{"-platform", "xcb"} << None << 1 << "^$" << NoDisplay;
-    QTest::newRow("a display that is not there")
+    // Where a display or a plugin was named, Qt's own explanation goes out
+    // as it is, and the last line names what was tried.
+    const QString QtExplanation = QStringLiteral(
+        "(.*\\n)*This application failed to start because no Qt platform plugin could be "
+        "initialized\\..*\\n(.*\\n)*Available platform plugins are: .*\\n");
+    QTest::newRow("an X display that is not there")
         << None << QStringList{"DISPLAY=:4711"} << 1 << "^$"
-        << "^calorimo: cannot open the display to show the window on "
-           "\\(DISPLAY \":4711\"\\)\\n$";
+        << "^qt\\.qpa\\.xcb: could not connect to display :4711\\n" + QtExplanation
+               + "calorimo: cannot show the window through the platform plugin \"xcb\" on the "
+                 "X display \":4711\"\\n$";
+    QTest::newRow("-display names the display tried, not DISPLAY")
+        << QStringList{"-display", ":69"} << QStringList{"DISPLAY=:4711"} << 1 << "^$"
+        << "^qt\\.qpa\\.xcb: could not connect to display :69\\n" + QtExplanation
+               + "calorimo: cannot show the window through the platform plugin \"xcb\" on the "
+                 "X display \":69\"\\n$";
+    QTest::newRow("a platform plugin that does not exist")
+        << QStringList{"-platform", "bogus"} << None << 1 << "^$"
+        << "^qt\\.qpa\\.plugin: Could not find the Qt platform plugin \"bogus\" in \"\"\\n"
+               + QtExplanation + "calorimo: cannot show the window through the platform plugin \"bogus\"\\n$";
+    QTest::newRow("Wayland asked for, no compositor running")
+        << None << QStringList{"QT_QPA_PLATFORM=wayland", "XDG_RUNTIME_DIR=" + QDir::tempPath(),
+                               "WAYLAND_DISPLAY=calorimo-no-compositor"}
+        << 1 << "^$"
+        << "(.*\\n)*qt\\.qpa\\.plugin: Could not load the Qt platform plugin \"wayland\".*\\n"
+               + QtExplanation + "calorimo: cannot show the window through the platform plugin "
+                                 "\"wayland\" on the Wayland display \"calorimo-no-compositor\"\\n$";
 }
 
 void TestCommandLine::answers()

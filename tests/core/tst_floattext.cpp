@@ -181,8 +181,9 @@ void TestFloatText::decimalCommaLocale()
     // What the application object made of LC_ALL=de_DE.UTF-8 (see main).
     const lconv *conv = localeconv();
     if (std::strcmp(conv->decimal_point, ",") != 0)
-        QSKIP("the glibc locale de_DE.UTF-8 is not installed (tools/ensure-deps build test "
-              "generates it); the conversions ran in a decimal-point C locale only");
+        QSKIP("the glibc locale de_DE.UTF-8 was not found (the build compiles it into "
+              "<build>/locale, which ctest names in LOCPATH); the conversions ran in a "
+              "decimal-point C locale only");
     char check[16];
     std::snprintf(check, sizeof check, "%.1f", 1.5);
     QCOMPARE(QByteArray(check), QByteArray("1,5"));

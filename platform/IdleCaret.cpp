@@ -1,0 +1,93 @@
+#include "IdleCaret.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QStyleHints>
+#include <QTimerEvent>
+
+namespace {
+
+bool IsInput(QEvent::Type Type)
+{
+    switch (Type) {
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::ShortcutOverride:
+    case QEvent::InputMethod:
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::Wheel:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+        return true;
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
+TIdleCaret::TIdleCaret(std::chrono::milliseconds Interval, QObject *parent)
+    : QObject(parent)
+    , FInterval(Interval)
+{
+    FSinceInput.start();
+    FTimer.start(int(FInterval.count()), Qt::CoarseTimer, this);
+    QCoreApplication::instance()->installEventFilter(this);
+}
+
+TIdleCaret::~TIdleCaret()
+{
+    if (FIdle)
+        QGuiApplication::styleHints()->setCursorFlashTime(FFlashTime);
+}
+
+bool TIdleCaret::eventFilter(QObject *Watched, QEvent *Event)
+{
+    // An input event reaches its window and then its widget: both only note
+    // the time, the timer looks at it when it runs out.
+    if (IsInput(Event->type())) {
+        FSinceInput.start();
+        if (FIdle)
+            Wake();
+    }
+    return QObject::eventFilter(Watched, Event);
+}
+
+void TIdleCaret::timerEvent(QTimerEvent *Event)
+{
+    if (Event->timerId() != FTimer.timerId()) {
+        QObject::timerEvent(Event);
+        return;
+    }
+    const std::chrono::milliseconds quiet(FSinceInput.elapsed());
+    if (quiet >= FInterval)
+        Sleep();
+    else
+        FTimer.start(int((FInterval - quiet).count()), Qt::CoarseTimer, this);
+}
+
+void TIdleCaret::Wake()
+{
+    FIdle = false;
+    QGuiApplication::styleHints()->setCursorFlashTime(FFlashTime);
+    FTimer.start(int(FInterval.count()), Qt::CoarseTimer, this);
+}
+
+void TIdleCaret::Sleep()
+{
+    FTimer.stop();
+    FIdle = true;
+    // A flash time of 0 stops the caret's timer and leaves the caret shown;
+    // the line edits follow the change at once.
+    QStyleHints *hints = QGuiApplication::styleHints();
+    FFlashTime = hints->cursorFlashTime();
+    hints->setCursorFlashTime(0);
+}
