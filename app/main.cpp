@@ -1,3 +1,4 @@
+#include "CalorimoVersion.h"
 #include "Forms.h"
 #include "Unit1.h"
 
@@ -153,7 +154,7 @@ void QuitWhenIdle()
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("Calorimo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CALORIMO_VERSION));
     if (const std::optional<int> status = AnswerCommandLine(argc, argv))
         return *status;
 
