@@ -1,3 +1,4 @@
+#include "CalorimoVersion.h"
 #include "Forms.h"
 #include "IconFiles.h"
 #include "IdleCaret.h"
@@ -221,7 +222,7 @@ void QuitWhenIdle()
 int main(int argc, char *argv[])
 {
     QCoreApplication::setApplicationName(QStringLiteral("Calorimo"));
-    QCoreApplication::setApplicationVersion(QStringLiteral("1.2.0.0"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(CALORIMO_VERSION));
     if (const std::optional<int> status = AnswerCommandLine(argc, argv))
         return *status;
 

@@ -1,7 +1,7 @@
 #pragma once
 
 // One figure beside its baseline, as every benchmark program prints it. The
-// line starting with RESULT is what ./bench collects into its table; the
+// line starting with RESULT is what ./benchmark collects into its table; the
 // rest of a program's output is for the reader.
 
 #include <cstdio>

@@ -1,14 +1,36 @@
-# Warnings for every target of ours. The number code and its tests get the
-# strict set through calorimo_strict_warnings().
-add_compile_options(-Wall -Wextra)
+# The compiler warnings, defined once for the whole tree: included by the top
+# level and by core/CMakeLists.txt, which also builds on its own and under the
+# fuzzers' project.
+#   - Every target of ours gets the common set (-Wall -Wextra; /W4 with MSVC).
+#   - Targets that link calorimo_strict_warnings (the number code and its
+#     tests) also get conversions and shadowing warned about.
+include_guard(GLOBAL)
 
 # ./test and the sanitizer build turn warnings into errors, so a change that
 # warns cannot pass them; an ordinary build only shows them.
 option(CALORIMO_WERROR "Treat compiler warnings as errors" OFF)
+
+set(gcc_or_clang "$<OR:$<CXX_COMPILER_ID:GNU>,$<CXX_COMPILER_ID:Clang,AppleClang>>")
+set(msvc "$<CXX_COMPILER_ID:MSVC>")
+
+add_compile_options(
+    "$<${gcc_or_clang}:-Wall;-Wextra>"
+    "$<${msvc}:/W4>"
+)
 if(CALORIMO_WERROR)
-    add_compile_options(-Werror)
+    add_compile_options("$<${gcc_or_clang}:-Werror>" "$<${msvc}:/WX>")
 endif()
 
-function(calorimo_strict_warnings target)
-    target_compile_options(${target} PRIVATE -Wconversion -Wshadow)
-endfunction()
+if(NOT TARGET calorimo_strict_warnings)
+    add_library(calorimo_strict_warnings INTERFACE)
+    target_compile_options(calorimo_strict_warnings INTERFACE
+        "$<${gcc_or_clang}:-Wconversion;-Wshadow>"
+        # GCC only: a condition tested twice in an else-if chain, and a logical
+        # operator where a bitwise one was meant (or the same operand twice).
+        "$<$<CXX_COMPILER_ID:GNU>:-Wduplicated-cond;-Wlogical-op>"
+        # MSVC's /W4 above already warns of narrowing conversions and shadowing.
+    )
+endif()
+
+unset(gcc_or_clang)
+unset(msvc)

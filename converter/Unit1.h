@@ -5,6 +5,7 @@
 // events run the converter's field rules.
 
 #include "Classes.h"
+#include "FieldRulesFwd.h"
 
 #include <QWidget>
 
@@ -14,9 +15,6 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class TzelEdit;
-class TFieldText;
-class TConverterRules;
-enum class TScale;
 
 namespace Ui {
 class TForm1;

@@ -14,6 +14,7 @@ inline namespace CALORIMO_EXTENDED_NAMESPACE {
 
 float RoundToSingle(TExtended x)
 {
+    const TExtendedScope scope;
     float Rounded;
     // Only the magnitude can fail: the number parse never yields an
     // infinity, so a failing rounding means the range was exceeded.
@@ -24,9 +25,11 @@ float RoundToSingle(TExtended x)
 
 // The steps are kept apart and in this order on purpose: the results must
 // match the converter's published figures to the last bit, and x * 9 can
-// exceed the single range even where the final result does not.
+// exceed the single range even where the final result does not. One scope
+// holds the arithmetic's environment for all four steps.
 float CelsiusToFahrenheit(float x)
 {
+    const TExtendedScope scope;
     TExtended t = ExtendedFromSingle(x);
     t = Multiply(t, Nine);
     t = Divide(t, Five);
@@ -36,6 +39,7 @@ float CelsiusToFahrenheit(float x)
 
 float FahrenheitToCelsius(float x)
 {
+    const TExtendedScope scope;
     TExtended t = ExtendedFromSingle(x);
     t = Subtract(t, ThirtyTwo);
     t = Multiply(t, Five);

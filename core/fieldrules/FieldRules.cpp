@@ -4,6 +4,8 @@
 
 #include <cstddef>
 
+inline namespace CALORIMO_EXTENDED_NAMESPACE {
+
 namespace {
 
 constexpr char16_t Backspace = u'\b';
@@ -161,3 +163,5 @@ void TConverterRules::Exit(TScale Field)
         Write(Field, u"0");
     Write(Field, ShortForm(StrToFloat(FieldOf(Field).GetText(), FSettings), FSettings));
 }
+
+} // inline namespace CALORIMO_EXTENDED_NAMESPACE

@@ -22,6 +22,10 @@ public:
 
 enum class TScale { Celsius, Fahrenheit };
 
+// What follows is built once for each extended arithmetic, in its namespace,
+// so that a program may link both builds (as the comparison fuzzer does).
+inline namespace CALORIMO_EXTENDED_NAMESPACE {
+
 // The keystroke filter for the character Key about to be typed into a field
 // whose whole text is Text: digits, '-' and Backspace pass; ',' and '.' become
 // the decimal separator unless Text holds it already; anything else gives
@@ -66,3 +70,5 @@ private:
     // empty field is not taken as settled before anyone has looked at it.
     std::optional<UnicodeString> FSettled[2];
 };
+
+} // inline namespace CALORIMO_EXTENDED_NAMESPACE

@@ -217,8 +217,9 @@ bool NearestExtendedShort(std::uint64_t N, int Exponent10, TExtended &Result)
     bool up = false;
     if (bits <= 64) {
         significand = static_cast<std::uint64_t>(q) << (64 - bits);
-        // Only a division leaves a remainder, and it always has more than
-        // 64 bits of quotient.
+        // Only a division leaves a remainder, and its quotient has at least
+        // 64 bits: exactly 64 for the largest divisor, 5^27 (a value times
+        // 10^-27), where the remainder alone decides the rounding below.
     } else {
         const int drop = bits - 64;
         significand = static_cast<std::uint64_t>(q >> drop);

@@ -17,7 +17,9 @@
 // everyone else just calls Multiply, StrToFloat and so on.
 //
 // An operation leaves the caller's floating-point environment (rounding mode,
-// precision, exception flags and traps) as it found it, on every path.
+// precision, exception flags and traps) as it found it, on every path. A
+// computation of several operations holds one TExtendedScope around them all,
+// so that the environment is switched once for the whole, not at every step.
 
 #include <cstddef>
 #include <cstdint>
@@ -28,6 +30,10 @@
 #define CALORIMO_EXTENDED_NAMESPACE ExtendedX87
 #else
 #error "core/CMakeLists.txt defines CALORIMO_EXTENDED_X87 or CALORIMO_EXTENDED_MPFR"
+#endif
+
+#if defined(CALORIMO_EXTENDED_X87)
+#include <cfenv>
 #endif
 
 struct TExtended
@@ -158,6 +164,29 @@ bool NearestExtendedDecimal(const char *Digits, std::size_t Count, long long Exp
                             TExtended &Result);
 
 inline namespace CALORIMO_EXTENDED_NAMESPACE {
+
+// For its lifetime, the floating-point environment that the operations below
+// run in: on the x87, exceptions masked, rounding to nearest and the full
+// 64-bit precision. The caller's environment, flags included, is back when
+// the scope ends, on every path (an exception leaving it too). Scopes nest,
+// and only the outermost of a thread switches the environment; an operation
+// outside any scope holds one for itself. The emulation touches no
+// floating-point unit, so there the scope does nothing.
+class TExtendedScope
+{
+public:
+    TExtendedScope();
+    ~TExtendedScope();
+    TExtendedScope(const TExtendedScope &) = delete;
+    TExtendedScope &operator=(const TExtendedScope &) = delete;
+
+#if defined(CALORIMO_EXTENDED_X87)
+private:
+    bool FOutermost;
+    std::fenv_t FSaved;
+    unsigned int FSavedPrecision = 0; // where the precision is set apart (32-bit Windows)
+#endif
+};
 
 // The name of the implementation in use, for reports: "x87" or "MPFR".
 const char *ExtendedImplementation();

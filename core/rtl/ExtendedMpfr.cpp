@@ -38,6 +38,11 @@ TExtended Apply(TOperation Operation, TExtended A, TExtended B)
 
 inline namespace CALORIMO_EXTENDED_NAMESPACE {
 
+// Each operation holds the 80-bit format's exponent range for itself
+// (TScopedRange), and no floating-point unit is involved.
+TExtendedScope::TExtendedScope() = default;
+TExtendedScope::~TExtendedScope() = default;
+
 const char *ExtendedImplementation()
 {
     return "MPFR";

@@ -24,54 +24,60 @@ static_assert(LDBL_MANT_DIG == 64 && LDBL_MAX_EXP == 16384,
 
 namespace {
 
-// Holds the caller's floating-point environment for one operation:
-// exceptions masked, rounding to nearest, the x87 precision at the full 64
-// bits; the destructor puts it back, flags included, on every path.
-//
+// Scopes open on this thread: the floating-point environment is per thread.
+thread_local int ScopeDepth = 0;
+
+} // namespace
+
+inline namespace CALORIMO_EXTENDED_NAMESPACE {
+
 // The precision control is set through glibc's <fpu_control.h> on Linux and
 // through _controlfp_s on 32-bit Windows. 64-bit Windows has no documented
 // call for it (the C runtime rejects _MCW_PC there); MinGW-w64 starts its
 // programs with the full 64 bits, which nothing of ours changes.
-class TX87Environment
+//
+// Not inlined: the operations read their operands after this call returns
+// (see Apply), so the arithmetic cannot slip in before the control word is set.
+[[gnu::noinline]] TExtendedScope::TExtendedScope()
+    : FOutermost(ScopeDepth++ == 0)
 {
-public:
-    // Not inlined: the operands are read after this call returns (see Apply),
-    // so the arithmetic cannot slip in before the control word is set.
-    [[gnu::noinline]] TX87Environment()
-    {
-        feholdexcept(&FSaved);
+    if (!FOutermost)
+        return;
+    feholdexcept(&FSaved);
+    // Both settings are usually in place already, and reading the control
+    // word costs far less than writing it.
+    if (fegetround() != FE_TONEAREST)
         fesetround(FE_TONEAREST);
 #if defined(CALORIMO_X87_PRECISION_GLIBC)
-        fpu_control_t control;
-        _FPU_GETCW(control);
+    fpu_control_t control;
+    _FPU_GETCW(control);
+    if ((control & _FPU_EXTENDED) != _FPU_EXTENDED) {
         control = static_cast<fpu_control_t>(control | _FPU_EXTENDED);
         _FPU_SETCW(control);
+    }
 #elif defined(CALORIMO_X87_PRECISION_WIN32)
-        _controlfp_s(&FSavedControl, 0, 0);
-        unsigned int ignored;
-        _controlfp_s(&ignored, _PC_64, _MCW_PC);
+    _controlfp_s(&FSavedPrecision, 0, 0);
+    unsigned int ignored;
+    _controlfp_s(&ignored, _PC_64, _MCW_PC);
 #endif
-    }
+}
 
-    ~TX87Environment()
-    {
-        // The saved environment holds the x87 control word, precision included.
-        fesetenv(&FSaved);
+[[gnu::noinline]] TExtendedScope::~TExtendedScope()
+{
+    --ScopeDepth;
+    if (!FOutermost)
+        return;
+    // The saved environment holds the x87 control word, precision included.
+    fesetenv(&FSaved);
 #if defined(CALORIMO_X87_PRECISION_WIN32)
-        unsigned int ignored;
-        _controlfp_s(&ignored, FSavedControl & _MCW_PC, _MCW_PC);
+    unsigned int ignored;
+    _controlfp_s(&ignored, FSavedPrecision & _MCW_PC, _MCW_PC);
 #endif
-    }
+}
 
-    TX87Environment(const TX87Environment &) = delete;
-    TX87Environment &operator=(const TX87Environment &) = delete;
+} // inline namespace CALORIMO_EXTENDED_NAMESPACE
 
-private:
-    fenv_t FSaved;
-#if defined(CALORIMO_X87_PRECISION_WIN32)
-    unsigned int FSavedControl = 0;
-#endif
-};
+namespace {
 
 // Both exact here: long double is the extended type itself.
 long double Load(TExtended X)
@@ -84,17 +90,17 @@ TExtended Store(long double Value)
     return ExtendedFromLongDouble(Value);
 }
 
-// One operation inside the guard. The operands and the result pass through
-// volatile objects, whose reads and writes the compiler must keep in order
-// with the guard's calls: without them it may compute before the precision
-// control is set (a narrowed caller then got 53-bit results) or after the
-// caller's environment is back.
+// One operation inside a scope (its own where the caller holds none). The
+// operands and the result pass through volatile objects, whose reads and
+// writes the compiler must keep in order with the scope's calls: without them
+// it may compute before the precision control is set (a narrowed caller then
+// got 53-bit results) or after the caller's environment is back.
 template<class TOperation>
 TExtended Apply(TExtended A, TExtended B, TOperation Operation)
 {
     const volatile long double a = Load(A);
     const volatile long double b = Load(B);
-    TX87Environment environment;
+    const TExtendedScope scope;
     const volatile long double result = Operation(a, b);
     return Store(result);
 }
@@ -131,7 +137,7 @@ TExtended Divide(TExtended A, TExtended B)
 bool ToSingle(TExtended X, float &Result)
 {
     const volatile long double x = Load(X);
-    TX87Environment environment;
+    const TExtendedScope scope;
     const volatile float rounded = static_cast<float>(x);
     Result = rounded;
     // An infinite single means the range was exceeded (or X was infinite).

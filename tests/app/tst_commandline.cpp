@@ -3,6 +3,8 @@
 // the environment stripped to nothing that names a display or a Qt platform
 // but what the row gives.
 
+#include "CalorimoVersion.h"
+
 #include <QDir>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -63,7 +65,7 @@ void TestCommandLine::answers_data()
     QTest::addColumn<QString>("out");
     QTest::addColumn<QString>("err");
 
-    const QString Version = QStringLiteral("^Calorimo 1\\.2\\.0\\.0\\n$");
+    const QString Version = "^Calorimo " + QRegularExpression::escape(CALORIMO_VERSION) + "\\n$";
     const QString Usage = QStringLiteral("^Usage: calorimo \\[options\\]\\n(.*\\n)*"
                                          "  -h, --help .*\\n  -v, --version .*\\n(.*\\n)*$");
     const QString NoDisplay = QStringLiteral(

@@ -4,6 +4,7 @@
 // normalisation. The fields are plain texts in memory.
 
 #include "FieldRules.h"
+#include "FloatEnvironmentSupport.h"
 #include "FormatSettings.h"
 #include "TextTestSupport.h"
 
@@ -147,6 +148,8 @@ private slots:
 
     void conversion_data();
     void conversion();
+    void conversionInForeignEnvironment_data() { conversion_data(); }
+    void conversionInForeignEnvironment();
     void roundToSingle_data();
     void roundToSingle();
     void keystrokeFilter_data();
@@ -209,6 +212,27 @@ void TestFieldRules::conversion()
         actual = Hex(celsiusIn ? CelsiusToFahrenheit(input) : FahrenheitToCelsius(input));
     });
     QCOMPARE(error.isEmpty() ? actual : error, expected);
+}
+
+// The same conversions called by someone rounding upwards at 24 bits with
+// a flag pending: the same bits or the same error, and the caller's
+// environment as it was, also when the conversion overflows.
+void TestFieldRules::conversionInForeignEnvironment()
+{
+    QFETCH(bool, celsiusIn);
+    QFETCH(float, input);
+    QFETCH(QString, expected);
+
+    float result = 0;
+    QString error;
+    bool intact = false;
+    {
+        TForeignFloatEnvironment foreign;
+        error = Raised([&] { result = celsiusIn ? CelsiusToFahrenheit(input) : FahrenheitToCelsius(input); });
+        intact = foreign.Intact();
+    }
+    QVERIFY(intact);
+    QCOMPARE(error.isEmpty() ? Hex(result) : error, expected);
 }
 
 void TestFieldRules::roundToSingle_data()

@@ -10,6 +10,7 @@
 // application object exists, so every test below also shows that the
 // conversions never read the C locale.
 
+#include "FloatEnvironmentSupport.h"
 #include "FloatText.h"
 #include "TextTestSupport.h"
 
@@ -157,6 +158,7 @@ private slots:
     void roundTrips();
     void parseLeavesFloatEnvironment();
     void formsLeaveFloatEnvironment();
+    void scopeHoldsEnvironment();
 
     void randomParseSweep();
     void randomFormSweep();
@@ -736,6 +738,54 @@ void TestFloatText::formsLeaveFloatEnvironment()
         QCOMPARE(Q(third), QStringLiteral("0.333333333333333333"));
         QCOMPARE(Q(small), QStringLiteral("-0.100000001490116"));
     }
+}
+
+void TestFloatText::scopeHoldsEnvironment()
+{
+    const bool x87 = QByteArray(ExtendedImplementation()) == "x87";
+    const TExtended seven = ExtendedFromInteger(7);
+    const TExtended ten = ExtendedFromInteger(10);
+    const TExtended nearest = E(0xb333333333333333p-64L); // 7/10 lies above it
+
+    TExtended alone{}, inner{}, afterInner{}, thrown{};
+    bool nearestInside = true;
+    bool intactAfterAlone = false, intactAfterScope = false, intactAfterThrow = false;
+    {
+        TForeignFloatEnvironment foreign;
+        alone = Divide(seven, ten);
+        intactAfterAlone = foreign.Intact();
+        {
+            const TExtendedScope outer;
+            {
+                const TExtendedScope nested;
+                inner = Divide(seven, ten);
+            }
+            // The nested scope's end leaves the outer one's environment.
+            afterInner = Divide(seven, ten);
+            if (x87)
+                nearestInside = fegetround() == FE_TONEAREST;
+        }
+        intactAfterScope = foreign.Intact();
+        try {
+            const TExtendedScope scope;
+            thrown = Divide(seven, ten);
+            // Overflows inside: the flag raised must not reach the caller either.
+            float single;
+            if (!ToSingle(ExtendedMax(), single))
+                throw EOverflow();
+        } catch (const EOverflow &) {
+        }
+        intactAfterThrow = foreign.Intact();
+    }
+
+    QVERIFY2(SameExtended(alone, nearest), Hex(alone).c_str());
+    QVERIFY2(SameExtended(inner, nearest), Hex(inner).c_str());
+    QVERIFY2(SameExtended(afterInner, nearest), Hex(afterInner).c_str());
+    QVERIFY2(SameExtended(thrown, nearest), Hex(thrown).c_str());
+    QVERIFY(nearestInside);
+    QVERIFY(intactAfterAlone);
+    QVERIFY(intactAfterScope);
+    QVERIFY(intactAfterThrow);
 }
 
 void TestFloatText::randomParseSweep()
