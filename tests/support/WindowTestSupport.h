@@ -23,10 +23,10 @@ using TRecordedErrors = QList<QPair<QString, QString>>;
 
 // Starts the application object with '.' as the decimal separator, whatever
 // the machine's locale, and the error box replaced by a recorder; the
-// offscreen platform's warnings about raising windows are dropped.
+// offscreen platform's warnings about what it cannot do are dropped.
 inline void StartRecordingApplication(TRecordedErrors &Errors)
 {
-    DropOffscreenRaiseWarning();
+    DropOffscreenPlatformWarnings();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     new TApplication;
     Application->Initialize();
