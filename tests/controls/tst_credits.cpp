@@ -305,53 +305,51 @@ void TestCredits::accessibleAnimation()
         return accessible->role() == (expected ? QAccessible::Animation : QAccessible::StaticText)
                && accessible->state().animated == expected;
     };
-    // Only the control's own announcements: showing the parent and moving
-    // the focus make Qt's.
+    // Only the control's own announcements, as the names of the states that
+    // changed: showing the parent and moving the focus make Qt's.
     const auto stateChanges = [&] {
-        QList<QAccessible::State> result;
+        QList<QStringList> result;
         for (const TAccessibleEventRecord &event : listener.Events(QAccessible::StateChanged, &c))
-            result << event.Changed;
+            result << StateNames(event.Changed);
         listener.Clear();
         return result;
     };
-    QAccessible::State animated;
-    animated.animated = true;
-    QAccessible::State animatedAndShown = animated;
-    animatedAndShown.invisible = true;
+    const QStringList animated = {"animated"};
+    const QStringList animatedAndShown = {"animated", "invisible"};
 
     c.SetAnimate(true);
     QVERIFY(scrolling(true));
-    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QStringList>{animated});
     c.SetAnimate(true); // already so: nothing to announce
-    QCOMPARE(stateChanges(), QList<QAccessible::State>());
+    QCOMPARE(stateChanges(), QList<QStringList>());
 
     c.SetInterval(0); // the text stands still
     QVERIFY(scrolling(false));
-    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QStringList>{animated});
     c.SetInterval(50);
     QVERIFY(scrolling(true));
-    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QStringList>{animated});
 
     c.SetVisible(false);
     QVERIFY(scrolling(false));
     QVERIFY(accessible->state().invisible);
-    QCOMPARE(stateChanges(), QList<QAccessible::State>{animatedAndShown});
+    QCOMPARE(stateChanges(), QList<QStringList>{animatedAndShown});
     c.SetVisible(true);
     QVERIFY(scrolling(true));
     QVERIFY(!accessible->state().invisible);
-    QCOMPARE(stateChanges(), QList<QAccessible::State>{animatedAndShown});
+    QCOMPARE(stateChanges(), QList<QStringList>{animatedAndShown});
 
     c.SetCredits({"&iNew", "Lines"});
     QCOMPARE(accessible->text(QAccessible::Value), QStringLiteral("New\nLines"));
     const QList<TAccessibleEventRecord> updates = listener.Events(QAccessible::TextUpdated, &c);
     QCOMPARE(updates.size(), 1);
     QCOMPARE(updates[0].Text, QStringLiteral("New\nLines"));
-    QCOMPARE(stateChanges(), QList<QAccessible::State>());
+    QCOMPARE(stateChanges(), QList<QStringList>());
     c.SetCredits({"&iNew", "Lines"}); // the same text: nothing to announce
     QVERIFY(listener.Events(QAccessible::TextUpdated, &c).isEmpty());
     c.SetAnimate(false);
     QVERIFY(scrolling(false));
-    QCOMPARE(stateChanges(), QList<QAccessible::State>{animated});
+    QCOMPARE(stateChanges(), QList<QStringList>{animated});
 }
 
 void TestCredits::stillLayoutOperations()

@@ -231,3 +231,32 @@ inline QString KeptLineMismatch(const QString &Line)
         return {};
     return QStringLiteral("off by %1 at %2,%3").arg(difference).arg(where.x()).arg(where.y());
 }
+
+namespace QTest {
+
+// A failing comparison of fonts or rectangles shows both values.
+template <>
+inline char *toString(const TFont &Font)
+{
+    return qstrdup(QStringLiteral("TFont(\"%1\", Height %2, Color 0x%3, Style 0x%4)")
+                       .arg(Font.Name)
+                       .arg(Font.Height)
+                       .arg(quint32(Font.Color), 8, 16, QLatin1Char('0'))
+                       .arg(uint(Font.Style.toInt()), 0, 16)
+                       .toUtf8()
+                       .constData());
+}
+
+template <>
+inline char *toString(const TRect &Rect)
+{
+    return qstrdup(QStringLiteral("TRect(%1, %2, %3, %4)")
+                       .arg(Rect.Left)
+                       .arg(Rect.Top)
+                       .arg(Rect.Right)
+                       .arg(Rect.Bottom)
+                       .toUtf8()
+                       .constData());
+}
+
+} // namespace QTest

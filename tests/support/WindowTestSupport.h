@@ -6,6 +6,7 @@
 
 #include "Forms.h"
 #include "FormatSettings.h"
+#include "OffscreenWarnings.h"
 #include "Unit1.h"
 
 #include <QList>
@@ -21,9 +22,11 @@
 using TRecordedErrors = QList<QPair<QString, QString>>;
 
 // Starts the application object with '.' as the decimal separator, whatever
-// the machine's locale, and the error box replaced by a recorder.
+// the machine's locale, and the error box replaced by a recorder; the
+// offscreen platform's warnings about what it cannot do are dropped.
 inline void StartRecordingApplication(TRecordedErrors &Errors)
 {
+    DropOffscreenPlatformWarnings();
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     new TApplication;
     Application->Initialize();
