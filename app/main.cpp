@@ -1,5 +1,6 @@
 #include "Forms.h"
 #include "Unit1.h"
+#include "X11Keyboard.h"
 
 #include <QApplication>
 #include <QByteArrayList>
@@ -165,6 +166,7 @@ int main(int argc, char *argv[])
 
     TApplication application;
     Application->Initialize();
+    UseDetectableAutoRepeat();
     Application->CreateForm(Form1);
     if (qEnvironmentVariableIsSet("CALORIMO_QUIT_WHEN_IDLE"))
         QuitWhenIdle();

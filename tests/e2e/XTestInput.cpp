@@ -1,0 +1,93 @@
+#include "XTestInput.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+
+struct TXTestInput::TDisplay
+{
+    Display *Connection = nullptr;
+    ~TDisplay()
+    {
+        if (Connection)
+            XCloseDisplay(Connection);
+    }
+};
+
+TXTestInput::TXTestInput()
+    : FDisplay(std::make_unique<TDisplay>())
+{
+}
+
+TXTestInput::~TXTestInput() = default;
+
+QString TXTestInput::Open()
+{
+    FDisplay->Connection = XOpenDisplay(nullptr);
+    if (!FDisplay->Connection)
+        return QStringLiteral("cannot open the X display (run through tools/with-desktop)");
+    int event = 0, error = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(FDisplay->Connection, &event, &error, &major, &minor))
+        return QStringLiteral("the X server has no XTest extension");
+    return QString();
+}
+
+unsigned TXTestInput::Code(const char *KeyName) const
+{
+    return XKeysymToKeycode(FDisplay->Connection, XStringToKeysym(KeyName));
+}
+
+unsigned TXTestInput::UnmappedCode() const
+{
+    int minCode = 0, maxCode = 0, perCode = 0;
+    XDisplayKeycodes(FDisplay->Connection, &minCode, &maxCode);
+    KeySym *map = XGetKeyboardMapping(FDisplay->Connection, KeyCode(minCode),
+                                      maxCode - minCode + 1, &perCode);
+    if (!map)
+        return 0;
+    unsigned found = 0;
+    for (int code = maxCode; code >= minCode && found == 0; --code) {
+        bool unmapped = true;
+        for (int i = 0; i < perCode; ++i)
+            unmapped = unmapped && map[(code - minCode) * perCode + i] == NoSymbol;
+        if (unmapped)
+            found = unsigned(code);
+    }
+    XFree(map);
+    return found;
+}
+
+void TXTestInput::Key(unsigned Code, bool Down)
+{
+    XTestFakeKeyEvent(FDisplay->Connection, Code, Down ? True : False, CurrentTime);
+}
+
+void TXTestInput::MoveTo(QPoint Global)
+{
+    XTestFakeMotionEvent(FDisplay->Connection, -1, Global.x(), Global.y(), CurrentTime);
+}
+
+void TXTestInput::Button(bool Down)
+{
+    XTestFakeButtonEvent(FDisplay->Connection, 1, Down ? True : False, CurrentTime);
+}
+
+void TXTestInput::Sync()
+{
+    XSync(FDisplay->Connection, False);
+}
+
+bool TXTestInput::Iconify(unsigned long Window)
+{
+    const bool sent = XIconifyWindow(FDisplay->Connection, Window,
+                                     DefaultScreen(FDisplay->Connection)) != 0;
+    Sync();
+    return sent;
+}
+
+bool TXTestInput::Viewable(unsigned long Window)
+{
+    XWindowAttributes attributes{};
+    return XGetWindowAttributes(FDisplay->Connection, Window, &attributes) != 0
+        && attributes.map_state == IsViewable;
+}
