@@ -595,8 +595,15 @@ void TestDesktop::aboutWindowMinimisedComesBack()
     QVERIFY(FInput.Iconify(about));
     QVERIFY2(WaitFor([] { return Probe->AboutMinimised() > 0; }),
              qPrintable("the window manager did not minimise the About window: " + State()));
+    QVERIFY2(QTest::qWaitFor(
+                 [this, about] {
+                     return FInput.Viewable(about) && Gui([] {
+                                return !AboutWindow()->windowState().testFlag(Qt::WindowMinimized);
+                            });
+                 },
+                 Patience),
+             qPrintable("the minimised About window did not come back: " + State()));
     QVERIFY(WaitForActive(QStringLiteral("the About window")));
-    QVERIFY2(FInput.Viewable(about), "the About window is active but not on the screen");
 
     // Closed with Enter; the converter takes keys again.
     Tap("Return");
