@@ -72,6 +72,15 @@ void TXTestInput::Button(bool Down)
     XTestFakeButtonEvent(FDisplay->Connection, 1, Down ? True : False, CurrentTime);
 }
 
+void TXTestInput::SetAutoRepeat(unsigned Code, bool Repeats)
+{
+    XKeyboardControl control{};
+    control.key = int(Code);
+    control.auto_repeat_mode = Repeats ? AutoRepeatModeOn : AutoRepeatModeOff;
+    XChangeKeyboardControl(FDisplay->Connection, KBKey | KBAutoRepeatMode, &control);
+    Sync();
+}
+
 void TXTestInput::Sync()
 {
     XSync(FDisplay->Connection, False);

@@ -30,6 +30,9 @@ public:
     void Key(unsigned Code, bool Down);
     void MoveTo(QPoint Global);
     void Button(bool Down);
+    // Whether the key repeats while held down (the server's setting, for
+    // every client).
+    void SetAutoRepeat(unsigned Code, bool Repeats);
     // Returns once the server has made every event asked for so far.
     void Sync();
 

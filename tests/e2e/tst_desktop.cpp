@@ -24,6 +24,7 @@
 #include <QMetaObject>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSemaphore>
 #include <QStringList>
@@ -451,6 +452,11 @@ void TestDesktop::digitHeldOverAFocusChange()
     const QPoint fahrenheit = CentreOf("Edit2");
     const QPoint about = CentreOf("Button1");
 
+    // Held as long as the focus takes to move, without repeating meanwhile.
+    const unsigned three = FInput.Code("3");
+    FInput.SetAutoRepeat(three, false);
+    const auto repeatAgain = qScopeGuard([this, three] { FInput.SetAutoRepeat(three, true); });
+
     Down("3");
     if (over == QLatin1String("Tab")) {
         Down("Tab");
@@ -458,6 +464,7 @@ void TestDesktop::digitHeldOverAFocusChange()
         Up("Tab");
     } else if (over == QLatin1String("Fahrenheit")) {
         Click(fahrenheit);
+        QVERIFY2(WaitFor([this] { return FForm->Edit2->hasFocus(); }), qPrintable(State()));
         Up("3");
     } else {
         Click(about);
