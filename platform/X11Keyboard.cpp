@@ -3,10 +3,13 @@
 #include <QGuiApplication>
 
 #if defined(CALORIMO_X11_KEYBOARD) && QT_CONFIG(xcb)
+#include <QAbstractNativeEventFilter>
+#include <QByteArray>
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QObject>
+#include <QList>
 #include <QSet>
 
 #include <xcb/xcb.h>
@@ -15,6 +18,7 @@
 #include <xcb/xkb.h>
 #undef explicit
 
+#include <algorithm>
 #include <cstdlib>
 #include <memory>
 
@@ -24,7 +28,12 @@ namespace {
 // release in between; Qt flags such a press as a repeat only when it has seen
 // a release just before. This filter stands in for that: a press of a key that
 // is down already is a repeat, and goes on to the window flagged so.
-class TRepeatFlags final : public QObject
+//
+// Which keys are down is read from the X events themselves, as the connection
+// receives them: Qt drops a key event whose window has gone (the Enter whose
+// press closed a box is released on the box) or is blocked by a modal one, and
+// a key whose release went missing so would swallow its next press.
+class TRepeatFlags final : public QObject, public QAbstractNativeEventFilter
 {
 public:
     explicit TRepeatFlags(QObject *parent)
@@ -35,9 +44,33 @@ public:
         // so that its next press counts as a press.
         connect(qGuiApp, &QGuiApplication::applicationStateChanged, this,
                 [this](Qt::ApplicationState State) {
-                    if (State != Qt::ApplicationActive)
+                    if (State != Qt::ApplicationActive) {
                         FDown.clear();
+                        FRepeats.clear();
+                    }
                 });
+    }
+
+    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+    {
+        if (EventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(Message);
+        const uint8_t type = event->response_type & 0x7f;
+        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
+            return false;
+        // A release event has the layout of a press.
+        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
+        if (type == XCB_KEY_RELEASE)
+            FDown.remove(key->detail);
+        else if (FDown.contains(key->detail))
+            FRepeats.append({key->detail, key->time});
+        else
+            FDown.insert(key->detail);
+        // Presses that never reached a window are forgotten in the end.
+        while (FRepeats.size() > 64)
+            FRepeats.removeFirst();
+        return false;
     }
 
 protected:
@@ -45,35 +78,38 @@ protected:
     {
         // The keys from the window system, where they first reach a window;
         // the widgets get them from there.
-        if ((Event->type() != QEvent::KeyPress && Event->type() != QEvent::KeyRelease)
-            || !Event->spontaneous() || !Watched->isWindowType())
+        if (Event->type() != QEvent::KeyPress || !Event->spontaneous() || !Watched->isWindowType())
             return false;
         auto *key = static_cast<QKeyEvent *>(Event);
-        const quint32 code = key->nativeScanCode();
-        if (code == 0)
-            return false;
-        if (Event->type() == QEvent::KeyRelease) {
-            FDown.remove(code);
-            return false;
-        }
         if (key->isAutoRepeat())
             return false;
-        if (!FDown.contains(code)) {
-            FDown.insert(code);
+        // The same press as the X event: its key code and its time. Presses
+        // noted before it were dropped on the way.
+        const auto repeat = std::find_if(FRepeats.cbegin(), FRepeats.cend(), [key](const TPress &Press) {
+            return Press.Code == key->nativeScanCode() && Press.Time == key->timestamp();
+        });
+        if (repeat == FRepeats.cend())
             return false;
-        }
-        QKeyEvent repeat(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(),
-                         key->nativeVirtualKey(), key->nativeModifiers(), key->text(), true,
-                         key->count(), key->device());
-        repeat.setTimestamp(key->timestamp());
-        QCoreApplication::sendEvent(Watched, &repeat);
-        key->setAccepted(repeat.isAccepted());
+        FRepeats.erase(FRepeats.cbegin(), repeat + 1);
+        QKeyEvent flagged(QEvent::KeyPress, key->key(), key->modifiers(), key->nativeScanCode(),
+                          key->nativeVirtualKey(), key->nativeModifiers(), key->text(), true,
+                          key->count(), key->device());
+        flagged.setTimestamp(key->timestamp());
+        QCoreApplication::sendEvent(Watched, &flagged);
+        key->setAccepted(flagged.isAccepted());
         return true;
     }
 
 private:
+    struct TPress
+    {
+        quint32 Code;
+        quint64 Time;
+    };
     // The X key codes pressed and not released yet.
     QSet<quint32> FDown;
+    // The repeated presses read from the connection and not delivered yet.
+    QList<TPress> FRepeats;
 };
 
 struct TFreeReply
@@ -99,7 +135,9 @@ bool UseDetectableAutoRepeat()
         xcb_xkb_per_client_flags_reply(connection, cookie, nullptr));
     if (!reply || !(reply->value & detectable))
         return false;
-    qGuiApp->installEventFilter(new TRepeatFlags(qGuiApp));
+    auto *flags = new TRepeatFlags(qGuiApp);
+    qGuiApp->installNativeEventFilter(flags);
+    qGuiApp->installEventFilter(flags);
     return true;
 }
 

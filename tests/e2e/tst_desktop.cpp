@@ -15,7 +15,9 @@
 #include "XTestInput.h"
 #include "zelEdit.h"
 
+#include <QAbstractNativeEventFilter>
 #include <QApplication>
+#include <QByteArray>
 #include <QEvent>
 #include <QHash>
 #include <QKeyEvent>
@@ -45,10 +47,10 @@ constexpr int Patience = 15000;
 
 // What the program shows and receives, kept on the main thread: every error
 // box and About window shown, and every key event that reached one of its
-// windows. Keys of the marker key code never reach the program: a marker's
-// release, once the events posted before it have been handled, tells the user
-// thread that the program has handled every input sent before the marker.
-class TProbe final : public QObject
+// windows. Keys of the marker key code never reach the program's widgets: a
+// marker's release tells the user thread that the program has read every
+// input sent before it.
+class TProbe final : public QObject, public QAbstractNativeEventFilter
 {
 public:
     struct TKeyCount
@@ -74,6 +76,21 @@ public:
     int AboutShown() const { return FAboutShown; }
     int AboutMinimised() const { return FAboutMinimised; }
     TKeyCount Keys(quint32 Code) const { return FKeys.value(Code); }
+
+    // The marker is read from the X connection itself: Qt drops a key for a
+    // window that a modal one blocks, and the marker must arrive all the
+    // same. The keys read before it go on to the windows in later turns of
+    // the event loop, which the user thread waits for.
+    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+    {
+        if (EventType != "xcb_generic_event_t" || FMarkerKeyCode == 0)
+            return false;
+        const auto *event = static_cast<const quint8 *>(Message);
+        // An X key release: its type 3 in the first byte, its key code in the second.
+        if ((event[0] & 0x7f) == 3 && event[1] == FMarkerKeyCode)
+            QMetaObject::invokeMethod(this, [this] { ++FMarkers; }, Qt::QueuedConnection);
+        return false;
+    }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
@@ -109,13 +126,6 @@ private:
         if (FMarkerKeyCode != 0 && code == FMarkerKeyCode) {
             // Twice through the queue: what a handler posted while handling the
             // keys before the marker, and what that posted in turn, is done.
-            if (Event->type() == QEvent::KeyRelease && Watched->isWindowType())
-                QMetaObject::invokeMethod(
-                    this,
-                    [this] {
-                        QMetaObject::invokeMethod(this, [this] { ++FMarkers; }, Qt::QueuedConnection);
-                    },
-                    Qt::QueuedConnection);
             return true;
         }
         // Counted where the keys first reach a window, as the widgets get them.
@@ -353,8 +363,13 @@ bool TestDesktop::Flush()
     FInput.Key(FMarkerKeyCode, true);
     FInput.Key(FMarkerKeyCode, false);
     FInput.Sync();
-    if (QTest::qWaitFor([marker] { return Probe->Markers() >= marker; }, Patience))
+    if (QTest::qWaitFor([marker] { return Probe->Markers() >= marker; }, Patience)) {
+        // Two more turns of the event loop: the keys read before the marker
+        // have reached the windows, and what their handlers posted has run.
+        Gui([] {});
+        Gui([] {});
         return true;
+    }
     qWarning("the program did not handle the keys sent to it (has a window of it the keyboard?): %s",
              qPrintable(State()));
     return false;
@@ -663,6 +678,7 @@ int main(int argc, char *argv[])
     TProbe probe;
     Probe = &probe;
     qtApplication.installEventFilter(&probe);
+    qtApplication.installNativeEventFilter(&probe);
     // The windows of each test replace the one of the start.
     QGuiApplication::setQuitOnLastWindowClosed(false);
 
