@@ -640,6 +640,9 @@ void TestDesktop::aboutWindowMinimisedComesBack()
 namespace {
 
 // The user: runs the tests on a thread of its own, then ends the program.
+// (QtTest, reporting a failure from a thread other than the main one, warns
+// that it cannot give an object of its own a parent there; the report is
+// whole all the same.)
 class TUser final : public QThread
 {
 public:
