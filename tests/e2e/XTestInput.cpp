@@ -86,6 +86,30 @@ void TXTestInput::Sync()
     XSync(FDisplay->Connection, False);
 }
 
+unsigned long TXTestInput::CreateWindow()
+{
+    Display *display = FDisplay->Connection;
+    const int screen = DefaultScreen(display);
+    const Window window = XCreateSimpleWindow(display, RootWindow(display, screen), 0, 0, 240, 120,
+                                              0, BlackPixel(display, screen), WhitePixel(display, screen));
+    XStoreName(display, window, "Another application");
+    XMapRaised(display, window);
+    Sync();
+    return window;
+}
+
+void TXTestInput::GiveKeyboard(unsigned long Window)
+{
+    XSetInputFocus(FDisplay->Connection, Window, RevertToPointerRoot, CurrentTime);
+    Sync();
+}
+
+void TXTestInput::DestroyWindow(unsigned long Window)
+{
+    XDestroyWindow(FDisplay->Connection, Window);
+    Sync();
+}
+
 bool TXTestInput::Iconify(unsigned long Window)
 {
     const bool sent = XIconifyWindow(FDisplay->Connection, Window,

@@ -36,6 +36,12 @@ public:
     // Returns once the server has made every event asked for so far.
     void Sync();
 
+    // A plain window of this connection: another application as far as the
+    // program can tell. Mapped; once it is viewable it can take the keyboard.
+    unsigned long CreateWindow();
+    void GiveKeyboard(unsigned long Window);
+    void DestroyWindow(unsigned long Window);
+
     // What a title bar's minimise button asks of the window manager.
     bool Iconify(unsigned long Window);
     // Whether the window is mapped and all its ancestors are: on the screen.

@@ -234,6 +234,7 @@ private slots:
 
     void startsCentredByItsFrame();
     void heldKeyArrivesAsOnePressRepeatsAndOneRelease();
+    void keyReleasedInAnotherApplicationPressesAgain();
     void digitHeldOverAFocusChange_data();
     void digitHeldOverAFocusChange();
     void minusHeldAfterFiveReportsOnceAtTheRelease();
@@ -252,6 +253,9 @@ private:
     [[nodiscard]] bool Flush();
 
     [[nodiscard]] bool WaitForActive(const QString &Name);
+    // Another application takes the keyboard, and gives it back.
+    [[nodiscard]] bool ToAnotherApplication();
+    [[nodiscard]] bool BackFromAnotherApplication();
     [[nodiscard]] bool WaitForRepeats(const char *Key, int Count);
     // The centre of a control of the test's converter, named as in its layout.
     QPoint CentreOf(const char *Control);
@@ -262,6 +266,7 @@ private:
     unsigned FMarkerKeyCode = 0;
     int FMarkersSent = 0;
     QList<unsigned> FHeld;
+    unsigned long FOtherWindow = 0;
     // A converter window of each test's own, made as the program makes its own.
     TForm1 *FForm = nullptr;
 };
@@ -308,6 +313,10 @@ void TestDesktop::init()
 
 void TestDesktop::cleanup()
 {
+    if (FOtherWindow != 0) {
+        FInput.DestroyWindow(FOtherWindow);
+        FOtherWindow = 0;
+    }
     for (const unsigned code : std::as_const(FHeld))
         FInput.Key(code, false);
     FHeld.clear();
@@ -383,6 +392,28 @@ bool TestDesktop::WaitForActive(const QString &Name)
     return false;
 }
 
+bool TestDesktop::ToAnotherApplication()
+{
+    FOtherWindow = FInput.CreateWindow();
+    if (!QTest::qWaitFor([this] { return FInput.Viewable(FOtherWindow); }, Patience)) {
+        qWarning("the other application's window never showed");
+        return false;
+    }
+    FInput.GiveKeyboard(FOtherWindow);
+    if (WaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
+        return true;
+    qWarning("the program kept the keyboard: %s", qPrintable(State()));
+    return false;
+}
+
+bool TestDesktop::BackFromAnotherApplication()
+{
+    FInput.DestroyWindow(FOtherWindow);
+    FOtherWindow = 0;
+    Gui([this] { FForm->activateWindow(); });
+    return WaitForActive(QStringLiteral("the converter"));
+}
+
 bool TestDesktop::WaitForRepeats(const char *Key, int Count)
 {
     const quint32 code = FInput.Code(Key);
@@ -450,12 +481,33 @@ void TestDesktop::heldKeyArrivesAsOnePressRepeatsAndOneRelease()
     QCOMPARE(count.Releases, 1);
 }
 
+// A key pressed here and released while another application has the
+// keyboard: the program never sees the release, and its next press here is a
+// press, not a repeat.
+void TestDesktop::keyReleasedInAnotherApplicationPressesAgain()
+{
+    const quint32 code = FInput.Code("Right");
+    FInput.SetAutoRepeat(code, false);
+    const auto repeatAgain = qScopeGuard([this, code] { FInput.SetAutoRepeat(code, true); });
+    Down("Right");
+    QVERIFY(ToAnotherApplication());
+    Up("Right");
+    QVERIFY(BackFromAnotherApplication());
+    Tap("Right");
+    QVERIFY(Flush());
+    const TProbe::TKeyCount count = Gui([code] { return Probe->Keys(code); });
+    QCOMPARE(count.Presses, 2);
+    QCOMPARE(count.Repeats, 0);
+    QCOMPARE(count.Releases, 1);
+}
+
 void TestDesktop::digitHeldOverAFocusChange_data()
 {
     QTest::addColumn<QString>("over");
     QTest::newRow("Tab pressed, the digit released, Tab released") << "Tab";
     QTest::newRow("a click into Fahrenheit") << "Fahrenheit";
     QTest::newRow("a click on About") << "About";
+    QTest::newRow("another application taking the keyboard") << "another application";
 }
 
 // Celsius all selected, 3 pressed, the focus moved on while 3 is still down,
@@ -481,6 +533,13 @@ void TestDesktop::digitHeldOverAFocusChange()
         Click(fahrenheit);
         QVERIFY2(WaitFor([this] { return FForm->Edit2->hasFocus(); }), qPrintable(State()));
         Up("3");
+    } else if (over == QLatin1String("another application")) {
+        QVERIFY(ToAnotherApplication());
+        const QString away = State();
+        Up("3");
+        QVERIFY(BackFromAnotherApplication());
+        QVERIFY2(away.startsWith(QLatin1String("Celsius \"3\", Fahrenheit \"37.4\"")),
+                 qPrintable("the converter was left with " + away));
     } else {
         Click(about);
         QVERIFY(WaitForActive(QStringLiteral("the About window")));
