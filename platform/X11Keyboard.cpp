@@ -24,6 +24,11 @@
 
 namespace {
 
+struct TFreeReply
+{
+    void operator()(void *Reply) const { std::free(Reply); }
+};
+
 // With detectable auto-repeat the server sends a press for each repeat and no
 // release in between; Qt flags such a press as a repeat only when it has seen
 // a release just before. This filter stands in for that: a press of a key that
@@ -36,8 +41,9 @@ namespace {
 class TRepeatFlags final : public QObject, public QAbstractNativeEventFilter
 {
 public:
-    explicit TRepeatFlags(QObject *parent)
+    TRepeatFlags(xcb_connection_t *Connection, QObject *parent)
         : QObject(parent)
+        , FConnection(Connection)
     {
         // A key released while another application has the keyboard is
         // never seen here: forget what is down when the activation leaves,
@@ -57,6 +63,10 @@ public:
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(Message);
         const uint8_t type = event->response_type & 0x7f;
+        if (type == XCB_FOCUS_IN) {
+            ForgetKeysUp();
+            return false;
+        }
         if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
             return false;
         // A release event has the layout of a press.
@@ -101,20 +111,39 @@ protected:
     }
 
 private:
+    // While the keyboard was with another window (a box that has closed since,
+    // another application), a key's release went there. When the keyboard
+    // comes to a window of ours, the keys that are up by now are forgotten;
+    // a key still held, the Enter whose press opened a window, stays down.
+    void ForgetKeysUp()
+    {
+        if (FDown.isEmpty())
+            return;
+        const std::unique_ptr<xcb_query_keymap_reply_t, TFreeReply> keymap(
+            xcb_query_keymap_reply(FConnection, xcb_query_keymap(FConnection), nullptr));
+        if (!keymap) {
+            FDown.clear();
+            return;
+        }
+        for (auto it = FDown.begin(); it != FDown.end();) {
+            const quint32 code = *it;
+            if (code < 256 && (keymap->keys[code / 8] & (1u << (code % 8))))
+                ++it;
+            else
+                it = FDown.erase(it);
+        }
+    }
+
     struct TPress
     {
         quint32 Code;
         quint64 Time;
     };
+    xcb_connection_t *FConnection;
     // The X key codes pressed and not released yet.
     QSet<quint32> FDown;
     // The repeated presses read from the connection and not delivered yet.
     QList<TPress> FRepeats;
-};
-
-struct TFreeReply
-{
-    void operator()(void *Reply) const { std::free(Reply); }
 };
 
 } // namespace
@@ -131,11 +160,13 @@ bool UseDetectableAutoRepeat()
     constexpr uint32_t detectable = XCB_XKB_PER_CLIENT_FLAG_DETECTABLE_AUTO_REPEAT;
     const xcb_xkb_per_client_flags_cookie_t cookie = xcb_xkb_per_client_flags(
         connection, XCB_XKB_ID_USE_CORE_KBD, detectable, detectable, 0, 0, 0);
+    xcb_generic_error_t *error = nullptr;
     const std::unique_ptr<xcb_xkb_per_client_flags_reply_t, TFreeReply> reply(
-        xcb_xkb_per_client_flags_reply(connection, cookie, nullptr));
+        xcb_xkb_per_client_flags_reply(connection, cookie, &error));
+    std::free(error);
     if (!reply || !(reply->value & detectable))
         return false;
-    auto *flags = new TRepeatFlags(qGuiApp);
+    auto *flags = new TRepeatFlags(connection, qGuiApp);
     qGuiApp->installNativeEventFilter(flags);
     qGuiApp->installEventFilter(flags);
     return true;

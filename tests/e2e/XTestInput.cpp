@@ -100,7 +100,7 @@ unsigned long TXTestInput::CreateWindow()
 
 void TXTestInput::GiveKeyboard(unsigned long Window)
 {
-    XSetInputFocus(FDisplay->Connection, Window, RevertToPointerRoot, CurrentTime);
+    XSetInputFocus(FDisplay->Connection, Window, RevertToParent, CurrentTime);
     Sync();
 }
 
@@ -108,6 +108,25 @@ void TXTestInput::DestroyWindow(unsigned long Window)
 {
     XDestroyWindow(FDisplay->Connection, Window);
     Sync();
+}
+
+unsigned long TXTestInput::KeyboardFocus()
+{
+    Window focus = 0;
+    int revert = 0;
+    XGetInputFocus(FDisplay->Connection, &focus, &revert);
+    return focus;
+}
+
+bool TXTestInput::KeyboardGrabbed()
+{
+    Display *display = FDisplay->Connection;
+    const int status = XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync,
+                                     GrabModeAsync, CurrentTime);
+    if (status == GrabSuccess)
+        XUngrabKeyboard(display, CurrentTime);
+    Sync();
+    return status == AlreadyGrabbed;
 }
 
 bool TXTestInput::Iconify(unsigned long Window)

@@ -42,6 +42,13 @@ public:
     void GiveKeyboard(unsigned long Window);
     void DestroyWindow(unsigned long Window);
 
+    // The window that has the keyboard, as the X server sees it.
+    unsigned long KeyboardFocus();
+
+    // Whether another client holds the keyboard grabbed, so that no key
+    // reaches the window that has the focus.
+    bool KeyboardGrabbed();
+
     // What a title bar's minimise button asks of the window manager.
     bool Iconify(unsigned long Window);
     // Whether the window is mapped and all its ancestors are: on the screen.

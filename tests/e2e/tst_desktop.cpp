@@ -63,6 +63,7 @@ public:
 
     void SetMarkerKeyCode(quint32 Code) { FMarkerKeyCode = Code; }
     int Markers() const { return FMarkers.load(); }
+    int NativeEvents() const { return FNativeEvents.load(); }
 
     void Reset()
     {
@@ -83,6 +84,7 @@ public:
     // the event loop, which the user thread waits for.
     bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
     {
+        ++FNativeEvents;
         if (EventType != "xcb_generic_event_t" || FMarkerKeyCode == 0)
             return false;
         const auto *event = static_cast<const quint8 *>(Message);
@@ -141,6 +143,7 @@ private:
 
     quint32 FMarkerKeyCode = 0;
     std::atomic<int> FMarkers = 0;
+    std::atomic<int> FNativeEvents = 0;
     QStringList FBoxes;
     int FAboutShown = 0;
     int FAboutMinimised = 0;
@@ -308,6 +311,9 @@ void TestDesktop::init()
                      && !FForm->windowHandle()->frameMargins().isNull();
              }),
              qPrintable("the converter never became active with the focus in Celsius: " + State()));
+    // A click into the window, as a person gives it the keyboard: the window
+    // manager, not only Qt, then has it active, whatever the last test left.
+    Click(CentreOf("Label1"));
     QVERIFY(Flush());
 }
 
@@ -379,8 +385,18 @@ bool TestDesktop::Flush()
         Gui([] {});
         return true;
     }
-    qWarning("the program did not handle the keys sent to it (has a window of it the keyboard?): %s",
-             qPrintable(State()));
+    const unsigned long focus = FInput.KeyboardFocus();
+    const bool ours = Gui([focus] {
+        for (const QWidget *window : QApplication::topLevelWidgets())
+            if (window->isVisible() && window->winId() == focus)
+                return true;
+        return false;
+    });
+    const bool grabbed = FInput.KeyboardGrabbed();
+    qWarning("the program did not handle the keys sent to it (the X server gives the keyboard to "
+             "window 0x%lx, %s%s; %d X events read): %s",
+             focus, ours ? "one of the program's" : "not one of the program's",
+             grabbed ? ", but another client has it grabbed" : "", Probe->NativeEvents(), qPrintable(State()));
     return false;
 }
 
@@ -410,7 +426,7 @@ bool TestDesktop::BackFromAnotherApplication()
 {
     FInput.DestroyWindow(FOtherWindow);
     FOtherWindow = 0;
-    Gui([this] { FForm->activateWindow(); });
+    Click(CentreOf("Label1"));
     return WaitForActive(QStringLiteral("the converter"));
 }
 
@@ -458,7 +474,7 @@ QString TestDesktop::State()
 void TestDesktop::startsCentredByItsFrame()
 {
     QString report;
-    QVERIFY2(Gui([&report] { return FrameCentred(Form1, report); }),
+    QVERIFY2(WaitFor([&report] { return FrameCentred(Form1, report); }),
              qPrintable("the converter at start: " + report));
 }
 
@@ -668,8 +684,9 @@ void TestDesktop::aboutWindowMinimisedComesBack()
     Click(CentreOf("Button1"));
     QVERIFY(WaitForActive(QStringLiteral("the About window")));
     QVERIFY(WaitFor([] { return !AboutWindow()->windowHandle()->frameMargins().isNull(); }));
+    // Placed by a guess of its frame at first, centred once it is framed.
     QString report;
-    QVERIFY2(Gui([&report] { return FrameCentred(AboutWindow(), report); }),
+    QVERIFY2(WaitFor([&report] { return FrameCentred(AboutWindow(), report); }),
              qPrintable("the About window: " + report));
 
     const auto about = Gui([] { return static_cast<unsigned long>(AboutWindow()->winId()); });
