@@ -8,6 +8,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QEvent>
 #include <QHash>
 #include <QHideEvent>
 #include <QIcon>
@@ -186,6 +187,27 @@ void TFormAbout::closeEvent(QCloseEvent *event)
     if (isVisible())
         done(CloseResult);
     event->accept();
+}
+
+void TFormAbout::changeEvent(QEvent *event)
+{
+    QDialog::changeEvent(event);
+    // The window cannot be minimised, but some window managers offer it the
+    // button all the same. Minimised, it would leave the converter in sight
+    // and taking no input, with nothing on the screen to say why: it comes
+    // back at once, in front and active.
+    if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMinimized))
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (!isVisible() || !windowState().testFlag(Qt::WindowMinimized))
+                    return;
+                setWindowState(windowState() & ~Qt::WindowMinimized);
+                show();
+                raise();
+                activateWindow();
+            },
+            Qt::QueuedConnection);
 }
 
 void TFormAbout::keyPressEvent(QKeyEvent *event)

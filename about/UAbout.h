@@ -13,6 +13,7 @@
 #include <memory>
 
 class QCloseEvent;
+class QEvent;
 class QHideEvent;
 class QKeyEvent;
 class QMoveEvent;
@@ -44,6 +45,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void moveEvent(QMoveEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     QMargins FrameMargins() const;

@@ -4,6 +4,7 @@
 #include "IdleCaret.h"
 #include "QtTranslations.h"
 #include "Unit1.h"
+#include "X11Keyboard.h"
 
 #include <QApplication>
 #include <QByteArrayList>
@@ -241,6 +242,7 @@ int main(int argc, char *argv[])
 
     TApplication application;
     Application->Initialize();
+    UseDetectableAutoRepeat();
     Application->CreateForm(Form1);
     if (qEnvironmentVariableIsSet("CALORIMO_QUIT_WHEN_IDLE"))
         QuitWhenIdle();

@@ -7,6 +7,7 @@
 #include "FieldRules.h"
 #include "Fonts.h"
 #include "Forms.h"
+#include "ScreenCentre.h"
 #include "UAbout.h"
 #include "zelEdit.h"
 
@@ -14,7 +15,6 @@
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
-#include <QScreen>
 
 #include <initializer_list>
 
@@ -101,10 +101,7 @@ TForm1::TForm1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    // The frame is not known before the window is first shown; centring the
-    // client area puts the window off centre by half the title bar at most.
-    if (const QScreen *current = screen())
-        move(current->availableGeometry().center() - rect().center());
+    CentreFrameWhenShown(this);
 
     FCelsiusText = std::make_unique<TEditText>(*Edit1);
     FFahrenheitText = std::make_unique<TEditText>(*Edit2);

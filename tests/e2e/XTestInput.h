@@ -1,0 +1,60 @@
+#pragma once
+
+// A keyboard and a mouse on an X display of their own connection, through the
+// XTest extension: the events reach the program as a person's would, through
+// the X server, its auto-repeat and its window manager. Kept apart from Qt's
+// headers, whose names the X headers would take for macros.
+
+#include <QPoint>
+#include <QString>
+
+#include <memory>
+
+class TXTestInput
+{
+public:
+    TXTestInput();
+    ~TXTestInput();
+    TXTestInput(const TXTestInput &) = delete;
+    TXTestInput &operator=(const TXTestInput &) = delete;
+
+    // Connects to $DISPLAY; an empty text when the display and XTest are there.
+    QString Open();
+
+    // The key code of a key symbol named as X names it ("3", "minus", "Tab").
+    unsigned Code(const char *KeyName) const;
+    // A key code that no key symbol is mapped to (0 if none): a key that means
+    // nothing to any program.
+    unsigned UnmappedCode() const;
+
+    void Key(unsigned Code, bool Down);
+    void MoveTo(QPoint Global);
+    void Button(bool Down);
+    // Whether the key repeats while held down (the server's setting, for
+    // every client).
+    void SetAutoRepeat(unsigned Code, bool Repeats);
+    // Returns once the server has made every event asked for so far.
+    void Sync();
+
+    // A plain window of this connection: another application as far as the
+    // program can tell. Mapped; once it is viewable it can take the keyboard.
+    unsigned long CreateWindow();
+    void GiveKeyboard(unsigned long Window);
+    void DestroyWindow(unsigned long Window);
+
+    // The window that has the keyboard, as the X server sees it.
+    unsigned long KeyboardFocus();
+
+    // Whether another client holds the keyboard grabbed, so that no key
+    // reaches the window that has the focus.
+    bool KeyboardGrabbed();
+
+    // What a title bar's minimise button asks of the window manager.
+    bool Iconify(unsigned long Window);
+    // Whether the window is mapped and all its ancestors are: on the screen.
+    bool Viewable(unsigned long Window);
+
+private:
+    struct TDisplay;
+    std::unique_ptr<TDisplay> FDisplay;
+};
