@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QList>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -131,12 +132,41 @@ protected:
     }
 };
 
+// A dialog clicks its default button on an Enter that no button takes (the
+// window has just opened and nothing has the focus yet), repeats included.
+class TEnterRepeatsClickNothing final : public QObject
+{
+public:
+    explicit TEnterRepeatsClickNothing(QWidget *Window)
+        : QObject(Window)
+    {
+        setObjectName(Name());
+    }
+
+    // Installed once on a window, found again by this name.
+    static QString Name() { return QStringLiteral("TEnterRepeatsClickNothing"); }
+
+protected:
+    bool eventFilter(QObject *, QEvent *Event) override
+    {
+        if (Event->type() != QEvent::KeyPress)
+            return false;
+        const auto *keyEvent = static_cast<QKeyEvent *>(Event);
+        return (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)
+               && IsKeyRepeat(*keyEvent);
+    }
+};
+
 } // namespace
 
 void ClickOnPlainEnter(QAbstractButton *Button)
 {
     TKeysDown::Instance();
     Button->installEventFilter(new TEnterClicks(Button));
+    QWidget *window = Button->window();
+    if (window != Button
+        && !window->findChild<QObject *>(TEnterRepeatsClickNothing::Name(), Qt::FindDirectChildrenOnly))
+        window->installEventFilter(new TEnterRepeatsClickNothing(window));
 }
 
 bool IsKeyRepeat(const QKeyEvent &Press)

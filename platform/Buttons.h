@@ -9,7 +9,9 @@ class QKeyEvent;
 // From now on plain Enter (Return or the keypad's Enter) pressed on Button
 // clicks it at once; Enter with Shift, Ctrl, Alt or Meta held does nothing
 // there, and neither does a press that only repeats a held key, so that the
-// Enter that closed a window cannot click the button that opened it.
+// Enter that closed a window cannot click the button that opened it. The
+// button's window, which would click its default button on an Enter that no
+// button takes, ignores repeats of Enter too.
 void ClickOnPlainEnter(QAbstractButton *Button);
 
 // Whether a key press only repeats a key that is being held: flagged as an

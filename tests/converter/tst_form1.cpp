@@ -973,16 +973,20 @@ void TestForm1::heldKeyClicksAButtonOnce_data()
     QTest::addColumn<Qt::Key>("key");
     QTest::addColumn<bool>("inAbout");
     QTest::addColumn<bool>("flagged");
+    QTest::addColumn<bool>("noFocusYet");
 
     // The key is held on the About button (whose press or release opens the
     // About window, where the repeats go on), or on the About window's OK
     // (whose press closes it, the repeats going on on the About button).
-    QTest::newRow("Enter on About, flagged repeats") << Qt::Key_Return << false << true;
-    QTest::newRow("Enter on About, plain presses") << Qt::Key_Return << false << false;
-    QTest::newRow("Space on About, flagged repeats") << Qt::Key_Space << false << true;
-    QTest::newRow("Space on About, plain presses") << Qt::Key_Space << false << false;
-    QTest::newRow("Enter on OK, flagged repeats") << Qt::Key_Return << true << true;
-    QTest::newRow("Enter on OK, plain presses") << Qt::Key_Return << true << false;
+    QTest::newRow("Enter on About, flagged repeats") << Qt::Key_Return << false << true << false;
+    QTest::newRow("Enter on About, plain presses") << Qt::Key_Return << false << false << false;
+    QTest::newRow("Space on About, flagged repeats") << Qt::Key_Space << false << true << false;
+    QTest::newRow("Space on About, plain presses") << Qt::Key_Space << false << false << false;
+    QTest::newRow("Enter on OK, flagged repeats") << Qt::Key_Return << true << true << false;
+    QTest::newRow("Enter on OK, plain presses") << Qt::Key_Return << true << false << false;
+    // The repeats reach the About window before anything in it has the focus.
+    QTest::newRow("Enter on About, repeats before OK has the focus")
+        << Qt::Key_Return << false << true << true;
 }
 
 // Regression: Enter held on the About button opened, closed and reopened the
@@ -993,6 +997,7 @@ void TestForm1::heldKeyClicksAButtonOnce()
     QFETCH(Qt::Key, key);
     QFETCH(bool, inAbout);
     QFETCH(bool, flagged);
+    QFETCH(bool, noFocusYet);
 
     const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
     const auto repeat = [&](QWindow *on) {
@@ -1012,6 +1017,8 @@ void TestForm1::heldKeyClicksAButtonOnce()
         } else {
             // Keys reach the About window once it is the active one.
             QVERIFY(QTest::qWaitForWindowActive(about));
+            if (noFocusYet && about->focusWidget())
+                about->focusWidget()->clearFocus();
             repeat(about->windowHandle());
             stillShown = about->isVisible();
         }
