@@ -167,24 +167,37 @@ bool IsShortenedFrom(const QString &Shorter, const QString &Longer)
 
 // QLineEdit asks its validator about the text that every edit leaves and
 // takes back an edit refused as Invalid, whole; a write through setText is
-// never taken back, so a write must never be refused.
+// never taken back, so a write must never be refused. It also asks at other
+// times (hasAcceptableInput() on focus loss and Enter): the answer only asks.
 class TzelEdit::TLimit : public QValidator
 {
 public:
-    explicit TLimit(TzelEdit &Edit)
-        : QValidator(&Edit)
-        , FEdit(Edit)
+    explicit TLimit(TzelEdit &Field)
+        : QValidator(&Field)
+        , FField(Field)
     {
     }
 
     State validate(QString &input, int &) const override
     {
-        return FEdit.Admits(input) ? Acceptable : Invalid;
+        return FField.Admits(input) ? Acceptable : Invalid;
     }
 
 private:
-    TzelEdit &FEdit;
+    const TzelEdit &FField;
 };
+
+namespace {
+
+// Posted to the field after a change of the user's that no key release
+// announces; at most one is ever waiting.
+QEvent::Type ChangeAnnouncement()
+{
+    static const auto type = QEvent::Type(QEvent::registerEventType());
+    return type;
+}
+
+} // namespace
 
 TzelEdit::TzelEdit(QWidget *parent)
     : QLineEdit(parent)
@@ -195,25 +208,13 @@ TzelEdit::TzelEdit(QWidget *parent)
     // The limit is checked on the whole text an edit leaves, where QLineEdit
     // would cut a paste to what fits and convert a value ten times too small.
     setValidator(new TLimit(*this));
-    connect(this, &QLineEdit::textEdited, this, &TzelEdit::TextEdited);
-}
-
-void TzelEdit::TextEdited()
-{
-    // A key's edit is announced by the key's release; the rest once, after
-    // the event that made it has been handled to the end (a drop still
-    // selects what it inserted, a paste still moves the caret).
-    if (FInKeyPress || FChangePending)
-        return;
-    FChangePending = true;
-    QMetaObject::invokeMethod(
-        this,
-        [this] {
-            FChangePending = false;
-            if (OnChangeWithoutKeyUp)
-                GuardedEvent([this] { OnChangeWithoutKeyUp(this); });
-        },
-        Qt::QueuedConnection);
+    connect(this, &QLineEdit::textChanged, this, &TzelEdit::TextChanged);
+    // A typed character that does not fit is dropped silently, as the edit's
+    // own limit does; a paste or drop that does not fit is refused aloud.
+    connect(this, &QLineEdit::inputRejected, this, [this] {
+        if (FEdit.Source != TSource::TypedKey && FEdit.Source != TSource::InputMethod)
+            RefuseEdit();
+    });
 }
 
 void TzelEdit::SetAlignment(TAlignment Value)
@@ -243,6 +244,8 @@ void TzelEdit::SetColor(TColor Value)
     ApplyColors();
 }
 
+// Idempotent: the palette change that setPalette causes comes back here and
+// finds nothing to do.
 void TzelEdit::ApplyColors()
 {
     // Resolve against the palette the field would have without its own
@@ -270,9 +273,7 @@ void TzelEdit::ApplyColors()
         next.setColor(QPalette::Active, QPalette::Text, text);
         next.setColor(QPalette::Inactive, QPalette::Text, text);
     }
-    FApplyingColors = true;
     setPalette(next);
-    FApplyingColors = false;
 }
 
 UnicodeString TzelEdit::Text() const
@@ -284,27 +285,67 @@ void TzelEdit::SetText(const UnicodeString &Value)
 {
     const QString value = ToQString(Value);
     FWritten = value;
-    const QScopedValueRollback writing(FWriting, true);
+    const QScopedValueRollback edit(FEdit, TEditContext{TSource::Program, false});
     setText(value);
 }
 
-bool TzelEdit::Admits(const QString &Edited)
+UnicodeString TzelEdit::TextBeforeKeys() const
 {
-    if (FWriting || Edited.size() <= FMaxLength || IsShortenedFrom(Edited, FWritten))
-        return true;
-    // No undo step: the program set the text whole through QLineEdit.
-    if (!isUndoAvailable()) {
-        FWritten = Edited;
-        return true;
-    }
-    if (!FTyping)
-        RefuseEdit();
-    return false;
+    return ToUnicodeString(FKeysDown.TextBefore());
+}
+
+bool TzelEdit::Admits(const QString &Edited) const
+{
+    // A text set whole (the program's write, or QLineEdit::setText, which
+    // leaves no undo step) is never taken back, so it is never refused.
+    return FEdit.Source == TSource::Program || !isUndoAvailable() || Edited.size() <= FMaxLength
+           || IsShortenedFrom(Edited, FWritten);
 }
 
 void TzelEdit::RefuseEdit()
 {
     QApplication::beep();
+}
+
+// What every change of the text means, by where it comes from.
+void TzelEdit::TextChanged()
+{
+    if (!isUndoAvailable())
+        FWritten = text();
+    switch (FEdit.Source) {
+    case TSource::Program:
+        // The program's own write announces nothing.
+        return;
+    case TSource::Key:
+    case TSource::TypedKey:
+        // The key's release announces it (or the focus loss, if the key is
+        // still down then).
+        return;
+    case TSource::User:
+    case TSource::InputMethod:
+        AnnounceChangeSoon();
+        return;
+    }
+}
+
+// After the event that made the change has been handled to the end (a drop
+// still selects what it inserted, a paste still moves the caret), and once
+// for several changes in a row.
+void TzelEdit::AnnounceChangeSoon()
+{
+    QCoreApplication::removePostedEvents(this, ChangeAnnouncement());
+    QCoreApplication::postEvent(this, new QEvent(ChangeAnnouncement()));
+}
+
+bool TzelEdit::event(QEvent *event)
+{
+    if (event->type() != ChangeAnnouncement())
+        return QLineEdit::event(event);
+    if (OnChangeWithoutKeyUp)
+        GuardedEvent([this] { OnChangeWithoutKeyUp(this); });
+    // A key held meanwhile starts from what the handler left.
+    FKeysDown.Rebase(text());
+    return true;
 }
 
 void TzelEdit::DoEnter()
@@ -325,19 +366,16 @@ void TzelEdit::DoExit()
 void TzelEdit::KeyPress(char16_t &Key)
 {
     if (OnKeyPress) {
-        GuardedEvent([this, &Key] {
-            try {
-                OnKeyPress(this, Key);
-            } catch (...) {
-                // The failed handler ends the key's handling: nothing is typed.
-                Key = u'\0';
-                throw;
-            }
+        // A handler that fails ends the key's handling: nothing is typed.
+        char16_t handled = std::exchange(Key, u'\0');
+        GuardedEvent([this, &handled, &Key] {
+            OnKeyPress(this, handled);
+            Key = handled;
         });
     }
     if (!FTabOnEnter || !qobject_cast<QWidget *>(FOwner) || Key != u'\r')
         return;
-    PostFocusMove(FShiftDown);
+    PostFocusMove(FEdit.ShiftDown);
 }
 
 void TzelEdit::KeyUp(int &Key, TShiftState Shift)
@@ -356,54 +394,78 @@ void TzelEdit::PostFocusMove(bool Backward)
         owner, [owner, move, Backward] { (owner->*move)(!Backward); }, Qt::QueuedConnection);
 }
 
+// A focus gain starts a focus session, unless the field comes back from
+// another window or a popup menu within the one it has.
 void TzelEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    // Coming back from another window or a popup menu is no new focus gain.
-    if (FEntered)
+    if (FSession)
         return;
-    FEntered = true;
     // QLineEdit selects only on Tab; the first field of a window that opens
     // is entered too. The mouse's press comes next and decides.
-    if (event->reason() != Qt::MouseFocusReason)
+    const bool byMouse = event->reason() == Qt::MouseFocusReason;
+    FSession = TFocusSession{byMouse ? TFocusSession::TMouse::PressDue : TFocusSession::TMouse::None};
+    if (!byMouse)
         selectAll();
-    else
-        FMouseFocus = true;
     DoEnter();
 }
 
+// Whatever takes the focus (Tab, a click, another window, a popup menu), the
+// keys still down in the field end here: their release will land elsewhere,
+// and what they typed converts before anything else happens to the field.
+// Only a move to another control of the window ends the focus session.
 void TzelEdit::focusOutEvent(QFocusEvent *event)
 {
-    FMouseFocus = false;
-    FPasteOverAll = false;
-    // Whatever is released from now on was pressed while the field had no
-    // focus, or is released in another window first.
-    FPressedKeys.clear();
+    ReleaseKeysDown();
+    if (FSession)
+        FSession->Mouse = TFocusSession::TMouse::None;
     QLineEdit::focusOutEvent(event);
-    if (!FEntered || event->reason() == Qt::ActiveWindowFocusReason
+    if (!FSession || event->reason() == Qt::ActiveWindowFocusReason
         || event->reason() == Qt::PopupFocusReason)
         return;
-    FEntered = false;
+    FSession.reset();
     DoExit();
 }
 
+void TzelEdit::ReleaseKeysDown()
+{
+    // Keys that changed nothing (the Shift of Shift+Tab) end unheard, as if
+    // they had gone down elsewhere: leaving a field converts nothing.
+    const bool typed = text() != FKeysDown.TextBefore();
+    const QList<int> keys = FKeysDown.TakeAll();
+    if (!typed)
+        return;
+    const TShiftState shift = QGuiApplication::keyboardModifiers();
+    for (const int key : keys)
+        AnnounceKeyUp(key, shift, true);
+}
+
+void TzelEdit::AnnounceKeyUp(int Key, TShiftState Shift, bool KeyDownSeen)
+{
+    {
+        const QScopedValueRollback<std::optional<TRelease>> release(FRelease, TRelease{KeyDownSeen});
+        KeyUp(Key, Shift);
+    }
+    // The keys still down, and the next ones, start from what the handler
+    // left; a key that went down elsewhere leaves their start as it was.
+    if (KeyDownSeen)
+        FKeysDown.Rebase(text());
+}
+
+// A key press: the key goes down in the field (unless it is repeating), and
+// what it types passes KeyPress first. Its change is announced by its release.
 void TzelEdit::keyPressEvent(QKeyEvent *event)
 {
-    if (!event->isAutoRepeat())
-        FPressedKeys.append({event->nativeScanCode(), event->key()});
-    const QScopedValueRollback inKeyPress(FInKeyPress, true);
-    if (IsEditCommand(event)) {
-        QLineEdit::keyPressEvent(event);
-        return;
-    }
-    const QString typed = TypedText(event);
+    FKeysDown.Press(*event, text());
+    const QString typed = IsEditCommand(event) ? QString() : TypedText(event);
     if (typed.isEmpty()) {
+        const QScopedValueRollback edit(FEdit, TEditContext{TSource::Key, false});
         QLineEdit::keyPressEvent(event);
         return;
     }
 
-    FShiftDown = event->modifiers().testFlag(Qt::ShiftModifier);
-    const QScopedValueRollback typing(FTyping, true);
+    const QScopedValueRollback edit(
+        FEdit, TEditContext{TSource::TypedKey, event->modifiers().testFlag(Qt::ShiftModifier)});
     if (typed.size() == 1) {
         char16_t key = typed.front().unicode();
         KeyPress(key);
@@ -435,9 +497,10 @@ bool TzelEdit::TypeKept(char16_t Key)
 
 // An input method's commit is typing too: each of its characters passes the
 // handlers as a key's would. What the event holds besides (the text being
-// composed, a replacement) goes to the edit first.
+// composed, a replacement) goes to the edit first. No key release follows.
 void TzelEdit::inputMethodEvent(QInputMethodEvent *event)
 {
+    const QScopedValueRollback edit(FEdit, TEditContext{TSource::InputMethod, false});
     const QString committed = event->commitString();
     if (committed.isEmpty()) {
         QLineEdit::inputMethodEvent(event);
@@ -446,48 +509,72 @@ void TzelEdit::inputMethodEvent(QInputMethodEvent *event)
     QInputMethodEvent rest(event->preeditString(), event->attributes());
     rest.setCommitString(QString(), event->replacementStart(), event->replacementLength());
     QLineEdit::inputMethodEvent(&rest);
-    FShiftDown = false;
-    const QScopedValueRollback typing(FTyping, true);
     for (const QChar c : committed)
         TypeCharacter(c.unicode());
     event->accept();
 }
 
+// A key release: the end of a keystroke in the field if the key went down
+// here, announced by OnKeyUp either way.
 void TzelEdit::keyReleaseEvent(QKeyEvent *event)
 {
-    // Auto-repeat sends a release before each repeated press; the key is
-    // still down, so only the real release counts.
-    if (!event->isAutoRepeat()) {
-        FKeyDownSeen = TakePressedKey(event);
-        int key = event->key();
-        KeyUp(key, event->modifiers());
-        FKeyDownSeen = false;
-    }
+    // A platform that reports a held key as releases and presses marks the
+    // releases in between: the key is still down.
+    if (!event->isAutoRepeat())
+        AnnounceKeyUp(event->key(), event->modifiers(), FKeysDown.Release(*event));
     QLineEdit::keyReleaseEvent(event);
 }
 
-bool TzelEdit::TakePressedKey(const QKeyEvent *event)
+void TzelEdit::TKeysDown::Press(const QKeyEvent &Event, const QString &Text)
 {
-    const quint32 scanCode = event->nativeScanCode();
-    const auto same = [&](const TPressedKey &pressed) {
-        return scanCode != 0 && pressed.ScanCode != 0 ? pressed.ScanCode == scanCode
-                                                      : pressed.Key == event->key();
-    };
-    const auto it = std::find_if(FPressedKeys.begin(), FPressedKeys.end(), same);
-    if (it == FPressedKeys.end())
+    if (Find(Event) >= 0)
+        return;
+    if (FKeys.isEmpty())
+        FTextBefore = Text;
+    FKeys.append({Event.nativeScanCode(), Event.key()});
+}
+
+bool TzelEdit::TKeysDown::Release(const QKeyEvent &Event)
+{
+    const qsizetype at = Find(Event);
+    if (at < 0)
         return false;
-    FPressedKeys.erase(it);
+    FKeys.removeAt(at);
     return true;
+}
+
+QList<int> TzelEdit::TKeysDown::TakeAll()
+{
+    QList<int> keys;
+    for (const TKey &key : std::as_const(FKeys))
+        keys.append(key.Key);
+    FKeys.clear();
+    return keys;
+}
+
+// By scan code where the platform gives one: a key's code can differ between
+// its press and its release when Shift goes up first.
+qsizetype TzelEdit::TKeysDown::Find(const QKeyEvent &Event) const
+{
+    const quint32 scanCode = Event.nativeScanCode();
+    for (qsizetype i = 0; i < FKeys.size(); ++i) {
+        const TKey &key = FKeys[i];
+        if (scanCode != 0 && key.ScanCode != 0 ? key.ScanCode == scanCode : key.Key == Event.key())
+            return i;
+    }
+    return -1;
 }
 
 void TzelEdit::mousePressEvent(QMouseEvent *event)
 {
     // Focus by the right or the middle button selects all, as focus by the
     // keyboard does; only a left click puts the caret where it lands.
-    if (std::exchange(FMouseFocus, false) && event->button() != Qt::LeftButton) {
+    using TMouse = TFocusSession::TMouse;
+    if (FSession && std::exchange(FSession->Mouse, TMouse::None) == TMouse::PressDue
+        && event->button() != Qt::LeftButton) {
         selectAll();
         if (event->button() == Qt::MiddleButton) {
-            FPasteOverAll = true;
+            FSession->Mouse = TMouse::PasteOverAll;
             event->accept();
             return;
         }
@@ -501,8 +588,10 @@ void TzelEdit::mouseReleaseEvent(QMouseEvent *event)
     // brought the focus pastes it over the text it selected, as Shift+Insert
     // would after Tab; QLineEdit would drop the selection and paste at its
     // end (100 and -40 would give 100-40).
+    using TMouse = TFocusSession::TMouse;
     const QClipboard *clipboard = QGuiApplication::clipboard();
-    if (event->button() == Qt::MiddleButton && std::exchange(FPasteOverAll, false)
+    if (event->button() == Qt::MiddleButton && FSession
+        && std::exchange(FSession->Mouse, TMouse::None) == TMouse::PasteOverAll
         && clipboard->supportsSelection() && !isReadOnly()) {
         // With nothing to paste, the text stays as it was, all selected.
         const QString pasted = clipboard->text(QClipboard::Selection);
@@ -516,9 +605,7 @@ void TzelEdit::mouseReleaseEvent(QMouseEvent *event)
 
 void TzelEdit::changeEvent(QEvent *event)
 {
-    if ((event->type() == QEvent::PaletteChange
-         || event->type() == QEvent::ApplicationPaletteChange)
-        && !FApplyingColors)
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::ApplicationPaletteChange)
         ApplyColors();
     QLineEdit::changeEvent(event);
 }

@@ -9,8 +9,10 @@
 
 #include <QLineEdit>
 #include <QList>
+#include <QPointer>
 
 #include <algorithm>
+#include <optional>
 
 class TzelEdit : public QLineEdit
 {
@@ -55,8 +57,10 @@ public:
     QObject *Owner() const { return FOwner; }
     void SetOwner(QObject *Value) { FOwner = Value; }
 
-    // Text as the field rules read and write it; writing runs no handler and
-    // is never cut to MaxLength.
+    // Text as the program reads and writes it; writing runs no handler and is
+    // never cut to MaxLength. Every other change of the text is the user's:
+    // typed, or made by the mouse, a menu, a drop, an input method or an
+    // assistive technology (which sets it through QLineEdit::setText).
     UnicodeString Text() const;
     void SetText(const UnicodeString &Value);
 
@@ -72,20 +76,31 @@ public:
     TNotifyEvent OnExit;
     TKeyPressEvent OnKeyPress;
     // Every key released while the field has the focus, also one pressed
-    // elsewhere (Tab's release lands in the field that Tab moved to).
+    // elsewhere (Tab's release lands in the field that Tab moved to). Keys
+    // that went down in the field, changed its text and are still down when
+    // the focus leaves (a digit held over Tab, over a click elsewhere, over a
+    // switch to another window) are released in the field right then, before
+    // the focus loss: the field never sees their real release, which is no
+    // keystroke wherever it lands.
     TKeyEvent OnKeyUp;
 
     // The user changed the text and no key release will follow: a paste,
     // Undo, Redo or Delete from the context menu, a middle-click paste, a
-    // drop, an input method's commit. Fired once, right after the event that
-    // made the change. A key typed in the field fires OnKeyUp instead, and
-    // SetText fires nothing.
+    // drop, an input method's commit, an assistive technology's edit. Fired
+    // once, right after the event that made the change. A key's change is
+    // announced by OnKeyUp instead, and SetText fires nothing.
     TNotifyEvent OnChangeWithoutKeyUp;
 
-    // While OnKeyUp runs: whether the field also received the key's press. A
-    // release whose press went to another field, a dialog that has since
-    // closed or another application is no keystroke in this field.
-    bool KeyDownSeen() const { return FKeyDownSeen; }
+    // While OnKeyUp runs: whether the released key went down in this field
+    // (its press, or its repeats, arrived here). A release whose press went to
+    // another field, a dialog that has since closed or another application is
+    // no keystroke in this field.
+    bool KeyDownSeen() const { return FRelease && FRelease->KeyDownSeen; }
+    // While OnKeyUp runs: the text as it stood before the keys down in the
+    // field changed it, that is before the first of them went down, or as the
+    // last OnKeyUp left it. A character that is not in it is one the keys
+    // typed.
+    UnicodeString TextBeforeKeys() const;
 
 protected:
     virtual void DoEnter();
@@ -98,6 +113,7 @@ protected:
     // MaxLength has been refused: the platform's beep tells the user.
     virtual void RefuseEdit();
 
+    bool event(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -108,54 +124,97 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    // Where the edit under way comes from; set for the length of one call.
+    enum class TSource : unsigned char {
+        User,        // the mouse, a menu, a drop, an assistive technology
+        Program,     // SetText: admitted whatever its length, announced never
+        Key,         // a key's own handling (Ctrl+V, Delete): its release converts
+        TypedKey,    // a character a key types: refused silently at the limit
+        InputMethod, // characters an input method commits: refused silently
+    };
+    struct TEditContext
+    {
+        TSource Source = TSource::User;
+        // Shift as of the key press being handled, for Shift+Enter.
+        bool ShiftDown = false;
+    };
+
+    // From the focus gain (OnEnter) to the focus loss (OnExit); a switch to
+    // another window or a popup menu in between neither ends it nor starts
+    // another.
+    struct TFocusSession
+    {
+        // The mouse press that brought the focus: still to come, or a middle
+        // press whose release pastes over the whole text it selected.
+        enum class TMouse : unsigned char { None, PressDue, PasteOverAll };
+        TMouse Mouse;
+    };
+
+    // The keys down in the field: pressed (or repeating) here and not
+    // released yet, each one keystroke however often it repeats, and the text
+    // they started from.
+    class TKeysDown
+    {
+    public:
+        // A press or repeat arriving in the field while it holds Text. A key
+        // already down here repeats, whether the platform flags it or not.
+        void Press(const QKeyEvent &Event, const QString &Text);
+        // The release of a key; false when the key did not go down here.
+        bool Release(const QKeyEvent &Event);
+        // The keys still down, in the order they went down; all forgotten.
+        QList<int> TakeAll();
+        const QString &TextBefore() const { return FTextBefore; }
+        // The text that the keys still down, and the next ones, start from.
+        void Rebase(const QString &Text) { FTextBefore = Text; }
+
+    private:
+        struct TKey
+        {
+            quint32 ScanCode;
+            int Key;
+        };
+        qsizetype Find(const QKeyEvent &Event) const;
+        QList<TKey> FKeys;
+        QString FTextBefore;
+    };
+
+    // The key release being announced by OnKeyUp.
+    struct TRelease
+    {
+        bool KeyDownSeen;
+    };
+
     void ApplyColors();
     void ApplyAlignment();
-    // Whether the text an edit leaves is within the limit (or a write).
-    bool Admits(const QString &Edited);
+    // Whether the text an edit leaves is within the limit; asks only.
+    bool Admits(const QString &Edited) const;
     void PostFocusMove(bool Backward);
-    void TextEdited();
+    void TextChanged();
+    void AnnounceChangeSoon();
+    void AnnounceKeyUp(int Key, TShiftState Shift, bool KeyDownSeen);
+    void ReleaseKeysDown();
     // One typed character through KeyPress, then into the edit unless
     // refused; false if the edit ignored it.
     bool TypeCharacter(char16_t Key);
     bool TypeKept(char16_t Key);
-    // Forgets the press of the key being released; false if none was seen.
-    bool TakePressedKey(const QKeyEvent *event);
 
     TColor FOldBackColor = 0;
     TColor FColorOnEnter = 0;
     TAlignment FAlignment = taLeftJustify;
     bool FTabOnEnter = false;
     TColor FColor = 0;
-    QObject *FOwner = nullptr;
+    QPointer<QObject> FOwner;
     int FMaxLength = 32767;
-    // The last text written whole by the program; deleting from it is the
-    // only edit that may leave the field longer than MaxLength.
+    // The last text set whole (by the program or through QLineEdit::setText);
+    // deleting from it is the only edit that may leave the field longer than
+    // MaxLength.
     QString FWritten;
-    bool FWriting = false;
-    bool FTyping = false;
     class TLimit;
-    // The field counts as entered from its focus gain to its focus loss; a
-    // window switch or a popup menu in between is neither.
-    bool FEntered = false;
-    bool FApplyingColors = false;
-    // Shift as of the key press being handled, for Shift+Enter.
-    bool FShiftDown = false;
-    // The keys pressed while the field has had the focus and not released
-    // yet, by scan code where the platform gives one (a key's code can differ
-    // between its press and its release when Shift goes up first).
-    struct TPressedKey
-    {
-        quint32 ScanCode;
-        int Key;
-    };
-    QList<TPressedKey> FPressedKeys;
-    bool FKeyDownSeen = false;
-    bool FInKeyPress = false;
-    // The focus came with a mouse press that has not arrived yet; a middle
-    // press that brought the focus pastes over the whole text on its release.
-    bool FMouseFocus = false;
-    bool FPasteOverAll = false;
-    bool FChangePending = false;
+
+    TEditContext FEdit;
+    std::optional<TFocusSession> FSession;
+    TKeysDown FKeysDown;
+    std::optional<TRelease> FRelease;
 };
 
 using TAlignment = TzelEdit::TAlignment;

@@ -120,42 +120,24 @@ TForm1::TForm1(QWidget *parent)
     BindEvents();
 }
 
-TForm1::~TForm1()
-{
-    // Hiding a window while it is destroyed can move the focus out of a field;
-    // no rule may run once the rules are gone.
-    UnbindEvents();
-}
+TForm1::~TForm1() = default;
 
+// Each binding ends with the window: once ~TForm1 has run, a field that a
+// hiding window still moves the focus out of runs no rule.
 void TForm1::BindEvents()
 {
-    // The fields hand whatever a rule raises to the application's error box.
-    Edit1->OnKeyPress = [this](QObject *Sender, char16_t &Key) { Edit1KeyPress(Sender, Key); };
-    Edit2->OnKeyPress = [this](QObject *Sender, char16_t &Key) { Edit2KeyPress(Sender, Key); };
-    Edit1->OnKeyUp = [this](QObject *Sender, int &Key, TShiftState Shift) {
-        Edit1KeyUp(Sender, Key, Shift);
-    };
-    Edit2->OnKeyUp = [this](QObject *Sender, int &Key, TShiftState Shift) {
-        Edit2KeyUp(Sender, Key, Shift);
-    };
-    Edit1->OnExit = [this](QObject *Sender) { Edit1Exit(Sender); };
-    Edit2->OnExit = [this](QObject *Sender) { Edit2Exit(Sender); };
-    Edit1->OnChangeWithoutKeyUp = [this](QObject *Sender) { Edit1ChangeWithoutKeyUp(Sender); };
-    Edit2->OnChangeWithoutKeyUp = [this](QObject *Sender) { Edit2ChangeWithoutKeyUp(Sender); };
+    Edit1->OnKeyPress = TKeyPressEvent(this, &TForm1::Edit1KeyPress);
+    Edit2->OnKeyPress = TKeyPressEvent(this, &TForm1::Edit2KeyPress);
+    Edit1->OnKeyUp = TKeyEvent(this, &TForm1::Edit1KeyUp);
+    Edit2->OnKeyUp = TKeyEvent(this, &TForm1::Edit2KeyUp);
+    Edit1->OnExit = TNotifyEvent(this, &TForm1::Edit1Exit);
+    Edit2->OnExit = TNotifyEvent(this, &TForm1::Edit2Exit);
+    Edit1->OnChangeWithoutKeyUp = TNotifyEvent(this, &TForm1::Edit1ChangeWithoutKeyUp);
+    Edit2->OnChangeWithoutKeyUp = TNotifyEvent(this, &TForm1::Edit2ChangeWithoutKeyUp);
+    // Whatever the handler raises goes to the application's error box.
     connect(Button1, &QPushButton::clicked, this,
             [this] { GuardedEvent([this] { Button1Click(Button1); }); });
     ClickOnPlainEnter(Button1);
-}
-
-void TForm1::UnbindEvents()
-{
-    for (TzelEdit *Edit : {Edit1, Edit2}) {
-        Edit->OnKeyPress = nullptr;
-        Edit->OnKeyUp = nullptr;
-        Edit->OnExit = nullptr;
-        Edit->OnChangeWithoutKeyUp = nullptr;
-    }
-    Button1->disconnect(this);
 }
 
 void TForm1::Edit1KeyPress(QObject *, char16_t &Key)
@@ -172,32 +154,32 @@ void TForm1::Edit2KeyPress(QObject *, char16_t &Key)
 // box or the About window, a Tab from the other field) is no keystroke here.
 void TForm1::Edit1KeyUp(QObject *, int &, TShiftState)
 {
-    if (Edit1->KeyDownSeen())
-        LiveConversion(TScale::Celsius);
+    if (!Edit1->KeyDownSeen())
+        return;
+    const TDescribeWhenDone Describe(*Edit1, *Edit2);
+    FRules->KeyUp(TScale::Celsius, Edit1->TextBeforeKeys());
 }
 
 void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
 {
-    if (Edit2->KeyDownSeen())
-        LiveConversion(TScale::Fahrenheit);
+    if (!Edit2->KeyDownSeen())
+        return;
+    const TDescribeWhenDone Describe(*Edit1, *Edit2);
+    FRules->KeyUp(TScale::Fahrenheit, Edit2->TextBeforeKeys());
 }
 
 // A paste, drop or Undo by mouse or menu is followed by no key release; the
 // partner follows at once all the same.
 void TForm1::Edit1ChangeWithoutKeyUp(QObject *)
 {
-    LiveConversion(TScale::Celsius);
+    const TDescribeWhenDone Describe(*Edit1, *Edit2);
+    FRules->Edited(TScale::Celsius);
 }
 
 void TForm1::Edit2ChangeWithoutKeyUp(QObject *)
 {
-    LiveConversion(TScale::Fahrenheit);
-}
-
-void TForm1::LiveConversion(TScale Field)
-{
     const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->KeyUp(Field);
+    FRules->Edited(TScale::Fahrenheit);
 }
 
 void TForm1::Button1Click(QObject *)

@@ -47,16 +47,13 @@ public:
     void Button1Click(QObject *Sender);
     void Edit1Exit(QObject *Sender);
     void Edit2Exit(QObject *Sender);
-    // Edits that no key release follows (menu, mouse, drop) run the live
-    // conversion at once.
+    // Edits that no key release follows (menu, mouse, drop, an assistive
+    // technology) run the live conversion at once.
     void Edit1ChangeWithoutKeyUp(QObject *Sender);
     void Edit2ChangeWithoutKeyUp(QObject *Sender);
 
 private:
-    // The live conversion of a field, for every way its text changes.
-    void LiveConversion(TScale Field);
     void BindEvents();
-    void UnbindEvents();
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<TFieldText> FCelsiusText;

@@ -2,7 +2,9 @@
 
 #include "FloatText.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <initializer_list>
 
 inline namespace CALORIMO_EXTENDED_NAMESPACE {
 
@@ -26,14 +28,30 @@ UnicodeString ShortForm(TExtended Value, const TFormatSettings &Settings)
     return FloatToStrF(Value, ffGeneral, 5, 2, Settings);
 }
 
+bool IsExponentMark(char16_t c) { return c == u'E' || c == u'e'; }
+
 // The '-' that a minus key left in the text: the first one after the leading
-// sign that is not the sign of an exponent. A short form such as 5.5556E-06
-// carries its own '-'; taking that one would negate the value and scale it by
-// 10^12 on a mere arrow key.
-std::size_t TypedMinus(const UnicodeString &Text)
+// sign, unless it is an exponent's sign that was already in the text before
+// the key. A short form such as 5.5556E-06 carries its own '-'; taking that
+// one would negate the value and scale it by 10^12 on a mere arrow key. A '-'
+// typed right after an E is a typed minus all the same (1.2346E05 and a minus
+// before the 05 is -1.2346E05, not a value ten billion times smaller), so the
+// two are told apart by the text before the key, not by the character before
+// the minus.
+std::size_t TypedMinus(const UnicodeString &Text, const UnicodeString &Before)
 {
+    // What the keys left as it was: the start and the end the two texts share.
+    const std::size_t Shorter = std::min(Text.size(), Before.size());
+    std::size_t Head = 0;
+    while (Head < Shorter && Text[Head] == Before[Head])
+        ++Head;
+    std::size_t Tail = 0;
+    while (Tail < Shorter - Head && Text[Text.size() - 1 - Tail] == Before[Before.size() - 1 - Tail])
+        ++Tail;
+    const auto WasThere = [&](std::size_t i) { return i < Head || i >= Text.size() - Tail; };
+
     for (std::size_t i = 1; i < Text.size(); ++i) {
-        if (Text[i] == u'-' && Text[i - 1] != u'E' && Text[i - 1] != u'e')
+        if (Text[i] == u'-' && !(IsExponentMark(Text[i - 1]) && WasThere(i)))
             return i;
     }
     return UnicodeString::npos;
@@ -79,8 +97,10 @@ TConverterRules::TConverterRules(TFieldText &Celsius, TFieldText &Fahrenheit,
 
 void TConverterRules::Settle()
 {
-    Settle(TScale::Celsius);
-    Settle(TScale::Fahrenheit);
+    for (const TScale Field : {TScale::Celsius, TScale::Fahrenheit}) {
+        Settle(Field);
+        FAgreed[IndexOf(Field)] = FSettled[IndexOf(Field)];
+    }
 }
 
 void TConverterRules::Settle(TScale Field)
@@ -108,33 +128,51 @@ void TConverterRules::KeyPress(TScale Field, char16_t &Key) const
     Key = FilterKeystroke(FieldOf(Field).GetText(), Key, FSettings.DecimalSeparator);
 }
 
-// A key release converts only a text that nobody has converted or written
-// yet. A text that fails to read (pasted abc, 1E39, or the 5- that the minus
-// key leaves of 5--) is settled as the failing rule left it: the error has
-// been shown once, and the release of the Enter or Escape that closed the
-// error box, Shift or an arrow key does not show it again; the next edit, or
-// leaving the field, reads it anew.
-void TConverterRules::KeyUp(TScale Field)
+// A text that nobody has converted or written yet converts. A text that
+// fails to read (pasted abc, 1E39, or the 5- that the minus key leaves of
+// 5--) is settled as the failing rule left it: the error has been shown
+// once, and the release of the Enter or Escape that closed the error box,
+// Shift or an arrow key does not show it again; the next edit, or leaving
+// the field, reads it anew. A text the partner agreed with converts again
+// only while the partner holds something else (a pasted text, one whose
+// reading failed), which the conversion repairs.
+bool TConverterRules::InStep(TScale Field, const UnicodeString &Text) const
+{
+    const auto &Settled = FSettled[IndexOf(Field)];
+    if (!Settled || Text != *Settled)
+        return false;
+    const auto &Agreed = FAgreed[IndexOf(Field)];
+    if (!Agreed || Text != *Agreed)
+        return true;
+    const auto &PartnerAgreed = FAgreed[IndexOf(PartnerOf(Field))];
+    return PartnerAgreed && FieldOf(PartnerOf(Field)).GetText() == *PartnerAgreed;
+}
+
+void TConverterRules::KeyUp(TScale Field, const UnicodeString &Before)
 {
     // Read once: nothing but a rule's own writes changes the field while the
     // rule runs, and each write hands back what the field then holds.
-    UnicodeString Text = FieldOf(Field).GetText();
-    const auto &Settled = FSettled[IndexOf(Field)];
-    if (Settled && Text == *Settled)
+    const UnicodeString Text = FieldOf(Field).GetText();
+    if (InStep(Field, Text))
         return;
-    try {
-        Convert(Field, Text);
-    } catch (...) {
-        Settle(Field);
-        throw;
-    }
+    // Settled before converting, so that a failure leaves the text settled
+    // as far as the rule got (each write settles what it wrote), and agreed
+    // only once the conversion has gone through.
+    FSettled[IndexOf(Field)] = Text;
+    FAgreed[IndexOf(Field)].reset();
+    Convert(Field, Text, Before);
 }
 
-void TConverterRules::Convert(TScale Field, UnicodeString Text)
+void TConverterRules::Edited(TScale Field)
+{
+    KeyUp(Field, FieldOf(Field).GetText());
+}
+
+void TConverterRules::Convert(TScale Field, UnicodeString Text, const UnicodeString &Before)
 {
     // The minus key flips the sign of the whole value, wherever it was typed
     // after the first character; a '-' in front is the value's own sign.
-    const std::size_t Minus = TypedMinus(Text);
+    const std::size_t Minus = TypedMinus(Text, Before);
     if (Minus != UnicodeString::npos) {
         Text.erase(Minus, 1);
         Text = Write(Field, Text);
@@ -149,8 +187,10 @@ void TConverterRules::Convert(TScale Field, UnicodeString Text)
     const float Value = Text.empty() || Text == u"-" ? 0.0f : RoundToSingle(StrToFloat(Text, FSettings));
     const float Converted =
         Field == TScale::Celsius ? CelsiusToFahrenheit(Value) : FahrenheitToCelsius(Value);
-    Write(PartnerOf(Field), ShortForm(ExtendedFromSingle(Converted), FSettings));
+    FAgreed[IndexOf(PartnerOf(Field))] =
+        Write(PartnerOf(Field), ShortForm(ExtendedFromSingle(Converted), FSettings));
     FSettled[IndexOf(Field)] = Text;
+    FAgreed[IndexOf(Field)] = Text;
 }
 
 // Leaving a field tidies it in the short form from the value as read, never
@@ -161,7 +201,8 @@ void TConverterRules::Exit(TScale Field)
     if (Text == u"-" || Text.empty()
         || (Text.size() == 1 && Text.front() == FSettings.DecimalSeparator))
         Write(Field, u"0");
-    Write(Field, ShortForm(StrToFloat(FieldOf(Field).GetText(), FSettings), FSettings));
+    FAgreed[IndexOf(Field)] =
+        Write(Field, ShortForm(StrToFloat(FieldOf(Field).GetText(), FSettings), FSettings));
 }
 
 } // inline namespace CALORIMO_EXTENDED_NAMESPACE

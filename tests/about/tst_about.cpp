@@ -444,7 +444,12 @@ void TestAbout::enterOnAboutOpensItAndItsReleaseDoesNothing()
 
     const TShowing showing = showAbout(
         [&] { QTest::keyPress(converter, Qt::Key_Return); },
-        [](TFormAbout *about) { QTest::keyPress(about->windowHandle(), Qt::Key_Return); });
+        [](TFormAbout *about) {
+            // The Enter that opened the window goes up there; a press of a
+            // key still down would only repeat it.
+            QTest::keyRelease(about->windowHandle(), Qt::Key_Return);
+            QTest::keyPress(about->windowHandle(), Qt::Key_Return);
+        });
     QVERIFY(showing.Shown);
     QVERIFY(!showing.LeftOpen);
     QCOMPARE(showing.Results, QList<int>{1});

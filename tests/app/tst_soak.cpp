@@ -32,6 +32,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <random>
 
 #include <unistd.h>
@@ -590,6 +591,11 @@ void TestSoak::randomKeystrokes()
     QString settled[2] = {text(fields[0]), text(fields[1])};
     QCOMPARE(settled[0], QStringLiteral("0"));
     QCOMPARE(settled[1], QStringLiteral("32"));
+    // The text each field held when the two last agreed (a rule wrote it or
+    // converted it): a release on such a text converts all the same while
+    // the partner holds anything else, which repairs a partner left
+    // unreadable.
+    std::optional<QString> agreed[2] = {settled[0], settled[1]};
 
     QStringList recent;
     int conversions = 0, convertErrors = 0, overflows = 0, exits = 0, longTexts = 0;
@@ -667,6 +673,7 @@ void TestSoak::randomKeystrokes()
                     SOAK_CHECK(pressed[own] == expected.Partner,
                                QStringLiteral("left field should hold %1").arg(Quoted(expected.Partner)));
                     settled[own] = pressed[own];
+                    agreed[own] = pressed[own];
                 } else {
                     SOAK_CHECK(pressErrors.size() == 1 && pressErrors.first().first == expected.Error,
                                QStringLiteral("leaving should report %1").arg(Quoted(expected.Error)));
@@ -749,7 +756,11 @@ void TestSoak::randomKeystrokes()
         if (now < 0) {
             SOAK_CHECK(releaseErrors.isEmpty() && released[0] == pressed[0] && released[1] == pressed[1],
                        QStringLiteral("a release on the button changed something"));
-        } else if (pressed[now] == settled[now] || focusAfterPress != focus) {
+        } else if ((pressed[now] == settled[now]
+                    && (pressed[now] != agreed[now] || pressed[1 - now] == agreed[1 - now]))
+                   || focusAfterPress != focus
+                   || (action.Kind == TAction::Paste && pressed[now] == before[now])) {
+            // (A paste from the menu that changed nothing announces nothing.)
             // Nothing new to convert, or the key was pressed in another
             // control (Tab's release in the field it moved to).
             SOAK_CHECK(releaseErrors.isEmpty() && released[0] == pressed[0] && released[1] == pressed[1],
@@ -769,6 +780,8 @@ void TestSoak::randomKeystrokes()
                                QStringLiteral("a typed minus survived the release"));
                 settled[0] = released[0];
                 settled[1] = released[1];
+                agreed[0] = released[0];
+                agreed[1] = released[1];
             } else {
                 // QTest releases the modifiers after the key, each one more
                 // key release in the field; the text that failed is settled,
@@ -778,8 +791,9 @@ void TestSoak::randomKeystrokes()
                 SOAK_CHECK(released[1 - now] == pressed[1 - now],
                            QStringLiteral("a failed conversion changed the partner"));
                 // What the failing rule left (the minus rule's rewrite, or the
-                // text as it was) is settled.
+                // text as it was) is settled, and agrees with nothing.
                 settled[now] = field;
+                agreed[now].reset();
                 ++(expected.Error.startsWith(u'\'') ? convertErrors : overflows);
             }
             if (released[1 - now].size() > 10)

@@ -1,6 +1,7 @@
 #include "Forms.h"
 #include "zelEdit.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QClipboard>
 #include <QInputMethodEvent>
@@ -57,6 +58,11 @@ void Type(QWidget &window, const QString &text)
 {
     for (const QChar c : text)
         QTest::keyClick(window.windowHandle(), c.toLatin1());
+}
+
+QString Q(const UnicodeString &Text)
+{
+    return QString::fromStdU16String(Text);
 }
 
 QColor Base(const QWidget *widget)
@@ -138,6 +144,13 @@ private slots:
     void keyReleaseGoesToTheNewFocus();
     void keyDownSeen_data();
     void keyDownSeen();
+    void heldKeyIsOneKeystroke_data();
+    void heldKeyIsOneKeystroke();
+    void keysDownAreReleasedBeforeTheFocusLeaves_data();
+    void keysDownAreReleasedBeforeTheFocusLeaves();
+    void accessibleEditsAreAnnouncedAtOnce_data();
+    void accessibleEditsAreAnnouncedAtOnce();
+    void validatorOnlyAsks();
 
     void selectAllOnFocusGain_data();
     void selectAllOnFocusGain();
@@ -728,6 +741,210 @@ void TestZelEdit::keyDownSeen()
         }
     }
     QCOMPARE(keyUps.join(u' '), seen);
+}
+
+void TestZelEdit::heldKeyIsOneKeystroke_data()
+{
+    QTest::addColumn<QString>("delivery");
+
+    // How a platform delivers the key 7 held down until it repeats three
+    // times: "p" a plain press, "P" a press flagged as a repeat, "R" a
+    // release flagged as a repeat, "r" the plain release.
+    QTest::newRow("repeats flagged as such (X11 with detectable auto-repeat)") << "pPPPr";
+    QTest::newRow("repeats as plain presses") << "ppppr";
+    QTest::newRow("flagged and plain repeats mixed") << "pPpPr";
+}
+
+// Regression: every repeat of a held key counted as a keystroke of its own
+// (the field converted, or the minus key flipped the sign, while the key was
+// still down).
+void TestZelEdit::heldKeyIsOneKeystroke()
+{
+    QFETCH(QString, delivery);
+
+    TTestWindow window;
+    QStringList keyUps;
+    window.First->OnKeyUp = [&](QObject *, int &Key, TShiftState) {
+        keyUps << QStringLiteral("%1%2 from '%3' to '%4'")
+                      .arg(QKeySequence(Key).toString(), window.First->KeyDownSeen() ? "+" : "-",
+                           Q(window.First->TextBeforeKeys()), window.First->text());
+    };
+    QVERIFY(window.ShowActive());
+    window.First->SetText(u"5");
+    window.First->end(false);
+
+    QWindow *handle = window.windowHandle();
+    const QString seven = QStringLiteral("7");
+    for (const QChar step : delivery) {
+        const bool press = step.toLower() == u'p';
+        qt_handleKeyEvent(handle, press ? QEvent::KeyPress : QEvent::KeyRelease, Qt::Key_7,
+                          Qt::NoModifier, seven, step.isUpper());
+        if (step != u'r')
+            QCOMPARE(keyUps, QStringList());
+    }
+    QCOMPARE(window.First->text(), QStringLiteral("57777"));
+    QCOMPARE(keyUps, QStringList{"7+ from '5' to '57777'"});
+}
+
+void TestZelEdit::keysDownAreReleasedBeforeTheFocusLeaves_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("events");
+
+    // Steps: "+7" and "-7" press and release 7, "+T" and "-T" Tab, "+S" and
+    // "-S" Shift (on its own), each where the focus is at that moment; "click" clicks
+    // into Second; "away" makes another window active, "back" this one again.
+    // Events: each field's OnKeyUp (key, + if it went down there, the text it
+    // started from) and OnExit, F(irst) or S(econd).
+    QTest::newRow("digit held over Tab")
+        << "+7 +T -7 -T" << "F up 7+ '' | F exit | S up 7- | S up Tab-";
+    QTest::newRow("digit held over Tab, Tab released first")
+        << "+7 +T -T -7" << "F up 7+ '' | F exit | S up Tab- | S up 7-";
+    QTest::newRow("two digits held over Tab") << "+7 +8 +T -8 -7 -T"
+                                              << "F up 7+ '' | F up 8+ '78' | F exit | S up 8- | S up 7- | S up Tab-";
+    QTest::newRow("digit held over a click") << "+7 click -7" << "F up 7+ '' | F exit | S up 7-";
+    QTest::newRow("digit held over a window switch")
+        << "+7 away -7 back +8 -8" << "F up 7+ '' | F up 8+ '7'";
+    // A key that typed nothing ends unheard: leaving converts nothing.
+    QTest::newRow("Shift held over Tab") << "+S +T -T -S" << "F exit | S up Tab- | S up Shift-";
+    QTest::newRow("Shift and a digit held over Tab")
+        << "+S +7 +T -T -7 -S" << "F up Shift+ '' | F up 7+ '7' | F exit | S up Tab- | S up 7- | S up Shift-";
+}
+
+// A key that went down in a field converts there, before anything else
+// happens to the field, wherever its release lands later.
+void TestZelEdit::keysDownAreReleasedBeforeTheFocusLeaves()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, events);
+
+    TTestWindow window;
+    QStringList seen;
+    for (TzelEdit *edit : {window.First, window.Second}) {
+        const QString name = edit == window.First ? "F" : "S";
+        edit->OnKeyUp = [&seen, edit, name](QObject *, int &Key, TShiftState) {
+            const QString key = Key == Qt::Key_Shift ? QStringLiteral("Shift") : QKeySequence(Key).toString();
+            QString event = QStringLiteral("%1 up %2%3").arg(name, key, edit->KeyDownSeen() ? "+" : "-");
+            if (edit->KeyDownSeen())
+                event += QStringLiteral(" '%1'").arg(Q(edit->TextBeforeKeys()));
+            seen << event;
+        };
+        edit->OnExit = [&seen, name](QObject *) { seen << name + " exit"; };
+    }
+    QVERIFY(window.ShowActive());
+    window.First->clear();
+    QWidget other;
+
+    const auto key = [](QChar which) {
+        return which == u'T' ? Qt::Key_Tab : which == u'S' ? Qt::Key_Shift : Qt::Key(which.unicode());
+    };
+    for (const QString &step : steps.split(u' ')) {
+        if (step == "click") {
+            const QPoint at = window.Second->mapTo(&window, window.Second->rect().center());
+            QTest::mouseClick(window.windowHandle(), Qt::LeftButton, {}, at);
+        } else if (step == "away") {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else if (step == "back") {
+            window.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&window));
+        } else {
+            QWindow *focus = QGuiApplication::focusWindow();
+            QVERIFY(focus);
+            if (step.startsWith(u'+'))
+                QTest::keyPress(focus, key(step[1]));
+            else
+                QTest::keyRelease(focus, key(step[1]));
+        }
+    }
+    QCOMPARE(seen.join(QStringLiteral(" | ")), events);
+}
+
+void TestZelEdit::accessibleEditsAreAnnouncedAtOnce_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("after");
+
+    // The field holds 12; edits as an assistive technology makes them.
+    QTest::newRow("value set") << "value" << "98.6";
+    QTest::newRow("text replaced") << "replace" << "198";
+    QTest::newRow("text inserted") << "insert" << "125";
+    QTest::newRow("text deleted") << "delete" << "2";
+}
+
+// Voice control and on-screen keyboards edit through the accessibility
+// interface: an edit of the user's with no key to announce it.
+void TestZelEdit::accessibleEditsAreAnnouncedAtOnce()
+{
+    QFETCH(QString, edit);
+    QFETCH(QString, after);
+
+    TTestWindow window;
+    int changes = 0;
+    QString announced;
+    window.Second->OnChangeWithoutKeyUp = [&](QObject *Sender) {
+        ++changes;
+        announced = static_cast<QLineEdit *>(Sender)->text();
+    };
+    window.Second->SetText(u"12");
+    QVERIFY(window.ShowActive());
+    QCOMPARE(QApplication::focusWidget(), window.First);
+    QCoreApplication::sendPostedEvents();
+
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(window.Second);
+    QVERIFY(field && field->editableTextInterface());
+    if (edit == "value")
+        field->setText(QAccessible::Value, after);
+    else if (edit == "replace")
+        field->editableTextInterface()->replaceText(1, 2, QStringLiteral("98"));
+    else if (edit == "insert")
+        field->editableTextInterface()->insertText(2, QStringLiteral("5"));
+    else
+        field->editableTextInterface()->deleteText(0, 1);
+    QCOMPARE(window.Second->text(), after);
+    QCOMPARE(changes, 0);
+    QTRY_COMPARE(changes, 1);
+    QCOMPARE(announced, after);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(changes, 1);
+}
+
+// Regression: the validator beeped, and adopted the text as written, when
+// hasAcceptableInput() asked about it on focus loss.
+void TestZelEdit::validatorOnlyAsks()
+{
+    struct TBeepingEdit : TzelEdit
+    {
+        using TzelEdit::TzelEdit;
+        int Beeps = 0;
+        void RefuseEdit() override { ++Beeps; }
+    };
+    QWidget window;
+    auto *edit = new TBeepingEdit(&window);
+    new QLineEdit(&window);
+    edit->SetMaxLength(10);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    Type(window, QStringLiteral("12345"));
+
+    // The limit drops under the text the user typed: asked, the validator
+    // says so, and nothing else.
+    edit->SetMaxLength(3);
+    QVERIFY(!edit->hasAcceptableInput());
+    Click(window, Qt::Key_Tab);
+    QVERIFY(!edit->hasFocus());
+    QCOMPARE(edit->Beeps, 0);
+    QCOMPARE(edit->text(), QStringLiteral("12345"));
+
+    // A refused edit is what beeps: a paste that lengthens the text.
+    edit->setFocus(Qt::TabFocusReason);
+    edit->end(false);
+    QApplication::clipboard()->setText(QStringLiteral("6"));
+    Click(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("12345"));
+    QCOMPARE(edit->Beeps, 1);
 }
 
 void TestZelEdit::selectAllOnFocusGain_data()

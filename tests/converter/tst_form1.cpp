@@ -94,6 +94,18 @@ private slots:
     void pasteBeyondTheLimitIsRefusedWhole_data();
     void pasteBeyondTheLimitIsRefusedWhole();
 
+    void digitHeldWhileTheFocusLeavesConvertsOnce_data();
+    void digitHeldWhileTheFocusLeavesConvertsOnce();
+    void heldMinusIsOneKeystroke_data();
+    void heldMinusIsOneKeystroke();
+    void heldKeyClicksAButtonOnce_data();
+    void heldKeyClicksAButtonOnce();
+    void keyWhoseReleaseWasLostClicksAgain();
+    void minusTypedAfterAnExponentMarkFlipsTheSign();
+    void unreadablePartnerIsRepairedByTyping();
+    void accessibleEditsConvertAtOnce_data();
+    void accessibleEditsConvertAtOnce();
+
     void germanSeparator();
 
     void closingAndDestroyingIsClean();
@@ -523,13 +535,16 @@ void SystemClick(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 // in the field, even where its text has not been converted yet.
 void TestForm1::releaseWithoutPressRunsNoRule()
 {
-    QLineEdit *base = FForm->Edit1;
-    base->setText(QStringLiteral("100"));
+    // 100 typed, the last 0 still down: not converted yet.
+    type(QStringLiteral("10"));
+    QTest::keyPress(window(), Qt::Key_0);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("100"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("50"));
     for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape, Qt::Key_5, Qt::Key_Control})
         QTest::keyRelease(window(), key);
-    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("50"));
 
-    press(Qt::Key_End);
+    QTest::keyRelease(window(), Qt::Key_0);
     QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("212"));
     QVERIFY(FErrors.isEmpty());
 }
@@ -580,7 +595,8 @@ void TestForm1::errorBoxClosedByKeyStaysClosed()
         SystemKey(true, closingKey);
         QTRY_COMPARE(QApplication::focusWidget(), FForm->Edit1);
         SystemKey(false, closingKey);
-        QTest::qWait(20);
+        // Whatever the release could bring about (a box is posted) has run.
+        QCoreApplication::sendPostedEvents();
         QCOMPARE(shownBox(), QStringLiteral("0"));
     };
 
@@ -831,6 +847,312 @@ void TestForm1::pasteBeyondTheLimitIsRefusedWhole()
     }
 }
 
+void TestForm1::digitHeldWhileTheFocusLeavesConvertsOnce_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("celsius");
+    QTest::addColumn<QString>("fahrenheit");
+    QTest::addColumn<QStringList>("errors");
+
+    // Celsius holds pasted (reported already), or its start text, all
+    // selected. Steps: "+3" and "-3" press and release 3, "+T" and "-T" Tab,
+    // each where the focus is at that moment; "click" clicks into
+    // Fahrenheit, "about" clicks the About button (the fields are read while
+    // the About window shows, then it is closed); "away" makes another window
+    // active, "back" the converter again.
+    const QStringList none;
+    QTest::newRow("3 held over Tab") << "" << "+3 +T -3 -T" << "3" << "37.4" << none;
+    QTest::newRow("3 held over Tab, Tab released first") << "" << "+3 +T -T -3" << "3" << "37.4" << none;
+    QTest::newRow("3 held over a click into Fahrenheit") << "" << "+3 click -3" << "3" << "37.4" << none;
+    QTest::newRow("3 held over a click on About") << "" << "+3 about -3" << "3 | 3" << "37.4 | 37.4" << none;
+    QTest::newRow("3 held while the window loses activation")
+        << "" << "+3 away -3 back" << "3" << "37.4" << none;
+    QTest::newRow("3 held over a window switch and released back home")
+        << "" << "+3 away back -3" << "3" << "37.4" << none;
+    // Converted once: the key's change is reported once, the exit once.
+    const QString notANumber = QStringLiteral("'abc3' is not a valid floating point value.");
+    QTest::newRow("3 typed after abc, held over Tab")
+        << "abc" << "+E +3 +T -3 -T -E" << "abc3" << "32" << QStringList{notANumber, notANumber};
+}
+
+// Regression: the release of a digit held while the focus left landed
+// elsewhere, and the text it typed was never converted (3 beside 32), or
+// About opened over two fields that disagreed.
+void TestForm1::digitHeldWhileTheFocusLeavesConvertsOnce()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, steps);
+    QFETCH(QString, celsius);
+    QFETCH(QString, fahrenheit);
+    QFETCH(QStringList, errors);
+
+    if (!pasted.isEmpty()) {
+        QGuiApplication::clipboard()->setText(pasted);
+        press(Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(FErrors.size(), 1);
+        FErrors.clear();
+    }
+    QStringList celsiusSeen;
+    QStringList fahrenheitSeen;
+    QWidget other;
+    const auto key = [](QChar which) {
+        return which == u'T' ? Qt::Key_Tab : which == u'E' ? Qt::Key_End : Qt::Key(which.unicode());
+    };
+    for (const QString &step : steps.split(u' ')) {
+        if (step == "click") {
+            QTest::mouseClick(window(), Qt::LeftButton, {},
+                              FForm->Edit2->mapTo(FForm.get(), FForm->Edit2->rect().center()));
+        } else if (step == "about") {
+            whenModalShows([&](QWidget *) {
+                celsiusSeen << Q(FForm->Edit1->Text());
+                fahrenheitSeen << Q(FForm->Edit2->Text());
+            });
+            QTest::mouseClick(FForm->Button1, Qt::LeftButton);
+            QCOMPARE(celsiusSeen.size(), 1);
+        } else if (step == "away") {
+            other.show();
+            other.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&other));
+        } else if (step == "back") {
+            FForm->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        } else {
+            // A window closing hands the activation on a moment later.
+            QTRY_VERIFY(QGuiApplication::focusWindow());
+            QWindow *focus = QGuiApplication::focusWindow();
+            if (step.startsWith(u'+'))
+                QTest::keyPress(focus, key(step[1]));
+            else
+                QTest::keyRelease(focus, key(step[1]));
+        }
+    }
+    QCoreApplication::sendPostedEvents();
+    celsiusSeen << Q(FForm->Edit1->Text());
+    fahrenheitSeen << Q(FForm->Edit2->Text());
+    QCOMPARE(celsiusSeen.join(QStringLiteral(" | ")), celsius);
+    QCOMPARE(fahrenheitSeen.join(QStringLiteral(" | ")), fahrenheit);
+    QStringList texts;
+    for (const auto &error : std::as_const(FErrors))
+        texts << error.first;
+    QCOMPARE(texts, errors);
+}
+
+void TestForm1::heldMinusIsOneKeystroke_data()
+{
+    QTest::addColumn<bool>("flagged");
+    QTest::newRow("repeats flagged as such") << true;
+    QTest::newRow("repeats as plain presses") << false;
+}
+
+// The minus key held after 5 fills the field to its limit; the one release
+// runs the minus rule once, which leaves 5-------- and reports it once.
+void TestForm1::heldMinusIsOneKeystroke()
+{
+    QFETCH(bool, flagged);
+
+    type(QStringLiteral("5"));
+    const QString minus = QStringLiteral("-");
+    qt_handleKeyEvent(window(), QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, minus);
+    for (int i = 0; i < 15; ++i)
+        qt_handleKeyEvent(window(), QEvent::KeyPress, Qt::Key_Minus, Qt::NoModifier, minus, flagged);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("5---------"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
+    QVERIFY(FErrors.isEmpty());
+
+    QTest::keyRelease(window(), Qt::Key_Minus);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("5--------"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("41"));
+    QCOMPARE(FErrors.size(), 1);
+    QCOMPARE(FErrors.first().first, QStringLiteral("'5--------' is not a valid floating point value."));
+}
+
+void TestForm1::heldKeyClicksAButtonOnce_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<bool>("inAbout");
+    QTest::addColumn<bool>("flagged");
+    QTest::addColumn<bool>("noFocusYet");
+
+    // The key is held on the About button (whose press or release opens the
+    // About window, where the repeats go on), or on the About window's OK
+    // (whose press closes it, the repeats going on on the About button).
+    QTest::newRow("Enter on About, flagged repeats") << Qt::Key_Return << false << true << false;
+    QTest::newRow("Enter on About, plain presses") << Qt::Key_Return << false << false << false;
+    QTest::newRow("Space on About, flagged repeats") << Qt::Key_Space << false << true << false;
+    QTest::newRow("Space on About, plain presses") << Qt::Key_Space << false << false << false;
+    QTest::newRow("Enter on OK, flagged repeats") << Qt::Key_Return << true << true << false;
+    QTest::newRow("Enter on OK, plain presses") << Qt::Key_Return << true << false << false;
+    // The repeats reach the About window before anything in it has the focus.
+    QTest::newRow("Enter on About, repeats before OK has the focus")
+        << Qt::Key_Return << false << true << true;
+}
+
+// Regression: Enter held on the About button opened, closed and reopened the
+// About window several times; held in the About window, it closed it and
+// opened it again.
+void TestForm1::heldKeyClicksAButtonOnce()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(bool, inAbout);
+    QFETCH(bool, flagged);
+    QFETCH(bool, noFocusYet);
+
+    const QString text = key == Qt::Key_Space ? QStringLiteral(" ") : QStringLiteral("\r");
+    const auto repeat = [&](QWindow *on) {
+        for (int i = 0; i < 3; ++i)
+            qt_handleKeyEvent(on, QEvent::KeyPress, key, Qt::NoModifier, text, flagged);
+        QCoreApplication::sendPostedEvents();
+    };
+    FForm->Button1->setFocus(Qt::TabFocusReason);
+    int opened = 0;
+    bool stillShown = false;
+    whenModalShows([&](QWidget *about) {
+        ++opened;
+        if (inAbout) {
+            QVERIFY(QTest::qWaitForWindowActive(about));
+            QTest::keyPress(about->windowHandle(), key);
+            QVERIFY(!about->isVisible());
+        } else {
+            // Keys reach the About window once it is the active one.
+            QVERIFY(QTest::qWaitForWindowActive(about));
+            if (noFocusYet && about->focusWidget())
+                about->focusWidget()->clearFocus();
+            repeat(about->windowHandle());
+            stillShown = about->isVisible();
+        }
+    });
+    if (inAbout)
+        QTest::mouseClick(FForm->Button1, Qt::LeftButton);
+    else
+        QTest::keyPress(window(), key);
+    repeat(window());
+    QTest::keyRelease(window(), key);
+    QCoreApplication::sendPostedEvents();
+
+    QCOMPARE(opened, 1);
+    QCOMPARE(stillShown, !inAbout);
+    QVERIFY(!QApplication::activeModalWidget());
+    QTRY_COMPARE(QApplication::focusWidget(), FForm->Button1);
+}
+
+// A release can be lost (the window it was meant for closed under it);
+// the key then stops counting as held once it has not repeated for longer
+// than any keyboard waits before repeating.
+void TestForm1::keyWhoseReleaseWasLostClicksAgain()
+{
+    FForm->Button1->setFocus(Qt::TabFocusReason);
+    int opened = 0;
+    const auto enterAt = [this](quint64 timestamp) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        press.setTimestamp(timestamp);
+        QCoreApplication::sendEvent(window(), &press);
+    };
+    whenModalShows([&](QWidget *) { ++opened; });
+    enterAt(10000);
+    QCOMPARE(opened, 1);
+    // Armed again, so that a wrong click comes back too.
+    whenModalShows([&](QWidget *) { ++opened; });
+    enterAt(10050); // a repeat, as a plain press
+    QCOMPARE(opened, 1);
+    enterAt(20000);
+    QCOMPARE(opened, 2);
+    QTest::keyRelease(window(), Qt::Key_Return);
+}
+
+// Regression: the minus key typed between the E and the exponent of the
+// short form 1.2346E05 was taken for the exponent's own sign: 1.2346E-05,
+// a value ten billion times smaller, without a word.
+void TestForm1::minusTypedAfterAnExponentMarkFlipsTheSign()
+{
+    type(QStringLiteral("123456"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("1.2346E05"));
+    press(Qt::Key_End);
+    press(Qt::Key_Left);
+    press(Qt::Key_Left);
+    type(QStringLiteral("-"));
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("-123460"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("-2.222E05"));
+
+    // The exponent's own '-' stays what it is: a digit typed in front of the
+    // text negates nothing.
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("0.00001"));
+    press(Qt::Key_Tab);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("1E-05"));
+    press(Qt::Key_Home);
+    type(QStringLiteral("2"));
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("21E-05"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
+    QVERIFY(FErrors.isEmpty());
+}
+
+// Regression: with abc pasted into Fahrenheit, typing in Celsius the text it
+// already had converted nothing, and Fahrenheit kept abc.
+void TestForm1::unreadablePartnerIsRepairedByTyping()
+{
+    press(Qt::Key_Tab);
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    press(Qt::Key_Tab, Qt::ShiftModifier);
+    QCOMPARE(FErrors.size(), 2); // the paste, and leaving the field
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("abc"));
+    QCOMPARE(FForm->Edit1->selectedText(), QStringLiteral("0"));
+
+    type(QStringLiteral("0"));
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("0"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
+    QCOMPARE(FErrors.size(), 2);
+}
+
+void TestForm1::accessibleEditsConvertAtOnce_data()
+{
+    QTest::addColumn<bool>("fahrenheit");
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("partner");
+    QTest::addColumn<QString>("error");
+
+    const QString none;
+    QTest::newRow("Celsius value set") << false << "value:100" << "100" << "212" << none;
+    QTest::newRow("Celsius text inserted") << false << "insert:5" << "50" << "122" << none;
+    QTest::newRow("Fahrenheit set without the focus") << true << "value:212" << "212" << "100" << none;
+    QTest::newRow("Celsius set to abc")
+        << false << "value:abc" << "abc" << "32" << "'abc' is not a valid floating point value.";
+}
+
+// Voice control and on-screen keyboards edit through the accessibility
+// interface: an edit of the user's with no key, converted at once.
+void TestForm1::accessibleEditsConvertAtOnce()
+{
+    QFETCH(bool, fahrenheit);
+    QFETCH(QString, edit);
+    QFETCH(QString, field);
+    QFETCH(QString, partner);
+    QFETCH(QString, error);
+
+    TzelEdit *own = fahrenheit ? FForm->Edit2 : FForm->Edit1;
+    TzelEdit *other = fahrenheit ? FForm->Edit1 : FForm->Edit2;
+    QAccessibleInterface *access = QAccessible::queryAccessibleInterface(own);
+    QVERIFY(access && access->editableTextInterface());
+    const QString argument = edit.section(u':', 1);
+    if (edit.startsWith(QStringLiteral("value")))
+        access->setText(QAccessible::Value, argument);
+    else
+        access->editableTextInterface()->insertText(0, argument);
+    QCOMPARE(Q(own->Text()), field);
+    QTRY_COMPARE(Q(other->Text()), partner);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(FErrors.size(), error.isEmpty() ? 0 : 1);
+    if (!error.isEmpty())
+        QCOMPARE(FErrors.first().first, error);
+    QCOMPARE(QApplication::focusWidget(), FForm->Edit1);
+}
+
 // Both ',' and '.' give the locale's separator once the application has
 // re-read it on a locale change.
 void TestForm1::germanSeparator()
@@ -864,6 +1186,18 @@ void TestForm1::closingAndDestroyingIsClean()
     type(QStringLiteral("-"));
     QVERIFY(FForm->close());
     QCoreApplication::processEvents();
+    FForm.reset();
+    QCoreApplication::processEvents();
+    QVERIFY(FErrors.isEmpty());
+
+    // Destroyed with a key down and abc in the field: the field releases the
+    // key as the focus leaves it, after the window's own part is gone.
+    FForm = ShowConverterWindow();
+    QVERIFY(FForm);
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    FErrors.clear();
+    QTest::keyPress(window(), Qt::Key_5);
     FForm.reset();
     QCoreApplication::processEvents();
     QVERIFY(FErrors.isEmpty());

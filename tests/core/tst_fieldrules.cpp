@@ -13,6 +13,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
+#include <optional>
 
 Q_DECLARE_METATYPE(TScale)
 
@@ -34,9 +35,14 @@ class TMemoryField : public TFieldText
 {
 public:
     UnicodeString GetText() const override { return FText; }
-    void SetText(const UnicodeString &Text) override { FText = Text; }
+    void SetText(const UnicodeString &Text) override
+    {
+        FText = Text;
+        ++Writes;
+    }
 
     UnicodeString FText;
+    int Writes = 0;
 };
 
 // A field that keeps only the start of a long text written into it, as a
@@ -44,7 +50,7 @@ public:
 class TShorteningField : public TMemoryField
 {
 public:
-    void SetText(const UnicodeString &Text) override { FText = Text.substr(0, 6); }
+    void SetText(const UnicodeString &Text) override { TMemoryField::SetText(Text.substr(0, 6)); }
 };
 
 // Two fields and their rules, set up like the window: the start texts of
@@ -68,7 +74,9 @@ public:
 
     // Keys pressed at the caret (-1: the end), the first one replacing
     // Selection characters after the caret; each key is released before the
-    // next is pressed unless Release is false (a key held down until it repeats).
+    // next is pressed unless Release is false (a key held down until it
+    // repeats). A release tells the rules the text from before the keys it
+    // ends went down, as the window does.
     void Type(TScale Field, const QString &Keys, qsizetype Caret = -1, qsizetype Selection = 0,
               bool Release = true)
     {
@@ -76,6 +84,8 @@ public:
         if (Caret < 0)
             Caret = qsizetype(Text.size());
         for (const QChar Typed : Keys) {
+            if (!FKeysBefore)
+                FKeysBefore = Text;
             if (Typed.unicode() != ArrowKey) {
                 char16_t Key = Typed.unicode();
                 Rules.KeyPress(Field, Key);
@@ -94,7 +104,9 @@ public:
             }
             if (Release) {
                 const UnicodeString Before = Text;
-                Rules.KeyUp(Field);
+                const UnicodeString KeysBefore = *FKeysBefore;
+                FKeysBefore.reset();
+                Rules.KeyUp(Field, KeysBefore);
                 // Like a line edit, a replaced text puts the caret at its end.
                 if (Text != Before)
                     Caret = qsizetype(Text.size());
@@ -104,6 +116,8 @@ public:
 
 private:
     TFormatSettings FSettings;
+    // The text from before the keys still down went down.
+    std::optional<UnicodeString> FKeysBefore;
 
 public:
     TConverterRules Rules{FCelsius, FFahrenheit, FSettings};
@@ -163,6 +177,9 @@ private slots:
     void errors_data();
     void errors();
     void rulesGoOnWithWhatTheFieldHolds();
+    void partnerHoldingAnotherTextIsRepaired_data();
+    void partnerHoldingAnotherTextIsRepaired();
+    void failedTextBesideAnUnreadablePartnerReportsOnce();
 
 };
 
@@ -418,6 +435,13 @@ void TestFieldRules::liveConversion_data()
          "-5.5556E-06", "-17.778"},
         {"lower-case exponent and a typed minus", C, "1e-3", true, "32", "-", -1, 0, "-0.00100",
          "31.998"},
+        // Regression: a minus typed between the E and the exponent of a short
+        // form was taken for the exponent's sign, and the value silently
+        // shrank ten billion times (1.2346E-05).
+        {"minus typed right after an E flips the sign", C, "1.2346E05", false, "2.2225E05", "-", 7,
+         0, "-123460", "-2.222E05"},
+        {"minus typed right after an E in F", F, "1E05", false, "55538", "-", 2, 0, "-100000",
+         "-55573"},
         {"pasted exponent text and an arrow key", C, "5.5556E-06", true, "0", Arrow, -1, 0,
          "5.5556E-06", "32"},
         {"pasted -1E-05 and an arrow key", F, "-1E-05", true, "0", Arrow, -1, 0, "-1E-05",
@@ -728,14 +752,76 @@ void TestFieldRules::rulesGoOnWithWhatTheFieldHolds()
     // negation -1234.5 is kept as -1234. and converts to -2189.2 (had the
     // written texts been used: -1234.56 and -2190.2).
     Celsius.FText += u'-';
-    Rules.KeyUp(TScale::Celsius);
+    Rules.KeyUp(TScale::Celsius, u"1234.5678");
     QCOMPARE(Q(Celsius.FText), QStringLiteral("-1234."));
     QCOMPARE(Q(Fahrenheit.FText), QStringLiteral("-2189.2"));
 
     // What the field held was settled: an arrow key converts nothing.
-    Fahrenheit.FText = u"untouched";
-    Rules.KeyUp(TScale::Celsius);
-    QCOMPARE(Q(Fahrenheit.FText), QStringLiteral("untouched"));
+    const int celsiusWrites = Celsius.Writes;
+    const int fahrenheitWrites = Fahrenheit.Writes;
+    Rules.KeyUp(TScale::Celsius, Celsius.FText);
+    QCOMPARE(Celsius.Writes, celsiusWrites);
+    QCOMPARE(Fahrenheit.Writes, fahrenheitWrites);
+}
+
+void TestFieldRules::partnerHoldingAnotherTextIsRepaired_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("error");
+
+    QTest::newRow("unreadable abc, reported") << "abc" << "EConvertError: 'abc' is not a valid floating point value";
+    QTest::newRow("1E39, reported") << "1E39" << "EOverflow: Floating point overflow";
+    QTest::newRow("a readable text never converted") << "100" << "";
+}
+
+// Regression: Fahrenheit held a pasted text; typing in Celsius the text it
+// already had (select all, 5) took the release for one that changes nothing,
+// and Fahrenheit kept its text.
+void TestFieldRules::partnerHoldingAnotherTextIsRepaired()
+{
+    QFETCH(QString, pasted);
+    QFETCH(QString, error);
+
+    TConverter converter(TScale::Celsius, "5", "41");
+    converter.Paste(TScale::Fahrenheit, pasted);
+    if (!error.isEmpty())
+        QCOMPARE(Raised([&] { converter.Rules.Edited(TScale::Fahrenheit); }), error);
+
+    QCOMPARE(Raised([&] { converter.Type(TScale::Celsius, "5", 0, 1); }), QString());
+    QCOMPARE(converter.Text(TScale::Celsius), QStringLiteral("5"));
+    QCOMPARE(converter.Text(TScale::Fahrenheit), QStringLiteral("41"));
+
+    // Now in step again: a key that changes nothing writes nothing.
+    converter.Paste(TScale::Celsius, "5");
+    QCOMPARE(Raised([&] { converter.Type(TScale::Celsius, QString(QChar(ArrowKey))); }), QString());
+    QCOMPARE(converter.Text(TScale::Fahrenheit), QStringLiteral("41"));
+}
+
+// Found by the soak: with both fields unreadable, every further key release
+// (the Ctrl of Ctrl+V, an arrow) reported the field's text again.
+void TestFieldRules::failedTextBesideAnUnreadablePartnerReportsOnce()
+{
+    TConverter converter(TScale::Celsius, "5", "41");
+    converter.Paste(TScale::Fahrenheit, "abc");
+    QCOMPARE(Raised([&] { converter.Rules.Edited(TScale::Fahrenheit); }),
+             QStringLiteral("EConvertError: 'abc' is not a valid floating point value"));
+    converter.Paste(TScale::Celsius, "xyz");
+    QCOMPARE(Raised([&] { converter.Rules.Edited(TScale::Celsius); }),
+             QStringLiteral("EConvertError: 'xyz' is not a valid floating point value"));
+
+    const QString arrow{QChar(ArrowKey)};
+    QCOMPARE(Raised([&] { converter.Type(TScale::Celsius, arrow + arrow); }), QString());
+    QCOMPARE(converter.Text(TScale::Fahrenheit), QStringLiteral("abc"));
+
+    // The same with the text that the minus rule rewrote before failing.
+    TConverter held(TScale::Celsius, "5", "41");
+    held.Paste(TScale::Fahrenheit, "abc");
+    QVERIFY(!Raised([&] { held.Rules.Edited(TScale::Fahrenheit); }).isEmpty());
+    held.Type(TScale::Celsius, "--", -1, 0, false);
+    QCOMPARE(Raised([&] { held.Type(TScale::Celsius, arrow); }),
+             QStringLiteral("EConvertError: '5-' is not a valid floating point value"));
+    QCOMPARE(Raised([&] { held.Type(TScale::Celsius, arrow); }), QString());
+    QCOMPARE(held.Text(TScale::Fahrenheit), QStringLiteral("abc"));
 }
 
 QTEST_GUILESS_MAIN(TestFieldRules)

@@ -7,11 +7,12 @@
 //   U+0009 (Tab)      the focus moves to the other field (Exit of the one left)
 //   U+E000 + n        the caret moves to n (mod length + 1)
 //   U+E100 + n        the next n & 0xF units are pasted at the caret (no
-//                     filter), and the field converts (KeyUp)
+//                     filter), and the field converts (Edited)
 //   U+E200            a key is released without typing (Shift, an arrow)
 //   U+E300            select all
 //   U+E400            hold: typed keys repeat without being released, until
-//                     the next U+E400
+//                     the next U+E400 or Tab (keys still down when the focus
+//                     leaves are released in the field before its Exit)
 //   any other unit    typed into the focused field: KeyPress, inserted unless
 //                     refused, then released (KeyUp)
 // Control byte: bit 0 makes ',' the decimal separator; bit 1 starts in the
@@ -50,14 +51,29 @@ public:
     }
 };
 
-// The filter as the field rules state it.
-char16_t ReferenceFilter(const UnicodeString &text, char16_t key, char16_t separator)
+bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+
+// What the keystroke filter may make of Key typed into Text: a digit, '-' and
+// Backspace pass as they are; ',' and '.' become the separator while the text
+// holds none; nothing else gets in, so typing alone never puts a second
+// separator, a letter or a blank into a field.
+std::string FilterFault(const UnicodeString &text, char16_t key, char16_t separator, char16_t result)
 {
-    if ((key >= u'0' && key <= u'9') || key == u'-' || key == u'\b')
-        return key;
-    if (key == u',' || key == u'.')
-        return text.find(separator) == UnicodeString::npos ? separator : u'\0';
-    return u'\0';
+    const bool hasSeparator = text.find(separator) != UnicodeString::npos;
+    if (IsDigit(key) || key == u'-' || key == u'\b')
+        return result == key ? "" : "a digit, '-' or Backspace did not pass as it is";
+    if (key == u',' || key == u'.') {
+        if (hasSeparator)
+            return result == u'\0' ? "" : "a second separator got in";
+        return result == separator ? "" : "',' or '.' did not become the separator";
+    }
+    if (result == u'\0')
+        return "";
+    if (result != separator && result != key)
+        return "the key became another character";
+    if (result == separator)
+        return "the separator came from another key than ',' or '.'";
+    return "a character that is no digit, sign or separator got in";
 }
 
 // Rounds to single in the default environment; nullopt beyond the single range.
@@ -97,6 +113,9 @@ struct Session
     // that release converted or failed.
     UnicodeString Settled[2];
     UnicodeString Released[2];
+    // The text each field held when the two last agreed: a rule wrote it, or
+    // converted it into the partner.
+    std::optional<UnicodeString> Agreed[2];
     std::string Log; // the actions so far, for the report
 
     TMemoryField &Of(TScale f) { return Fields[static_cast<int>(f)]; }
@@ -176,31 +195,46 @@ struct Session
         return FloatToStrF(ExtendedFromSingle(*converted), ffGeneral, 5, 2, Settings);
     }
 
-    void KeyUp(TScale f)
+    // A key release in f, the keys it ends having started from keysBefore;
+    // no keysBefore: an edit without a key (a paste).
+    void KeyUp(TScale f, const std::optional<UnicodeString> &keysBefore)
     {
         const TScale partner = f == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
         const int i = static_cast<int>(f);
         const UnicodeString ownBefore = Of(f).Text;
         const UnicodeString partnerBefore = Of(partner).Text;
-        const bool mayRest = ownBefore == Settled[i] || ownBefore == Released[i];
-        const std::string what = std::string("KeyUp(") + Name(f) + ")";
-        const auto message = Run(what, [&] { Rules.KeyUp(f); });
-        Log += " keyup";
+        // A text the partner agreed with rests only while the partner still
+        // shows what it agreed with; one that failed rests whatever the
+        // partner shows.
+        const bool mayRest = (ownBefore == Settled[i] || ownBefore == Released[i])
+                             && (ownBefore != Agreed[i] || partnerBefore == Agreed[static_cast<int>(partner)]);
+        const std::string what = std::string(keysBefore ? "KeyUp(" : "Edited(") + Name(f) + ")";
+        const auto message = Run(what, [&] {
+            if (keysBefore)
+                Rules.KeyUp(f, *keysBefore);
+            else
+                Rules.Edited(f);
+        });
+        Log += keysBefore ? " keyup" : " edited";
 
         if (message) {
             CheckConvertError(what, *message, f);
             Check(Of(partner).Text == partnerBefore, what + ": the partner changed although the rule failed" + State());
+            Agreed[i].reset();
             // The failing text is settled: its error shows once.
             Released[i] = Of(f).Text;
             return;
         }
         if (mayRest && Of(f).Text == ownBefore && Of(partner).Text == partnerBefore && !Of(partner).Written)
             return; // a settled text converts nothing
+
         Released[i] = Of(f).Text;
         const auto expected = ExpectedPartner(f);
         Check(expected.has_value(), what + ": succeeded although its field's text cannot be converted" + State());
         Check(Of(partner).Text == *expected,
               what + ": the partner shows " + Show(Of(partner).Text) + ", expected " + Show(*expected) + State());
+        Agreed[i] = Of(f).Text;
+        Agreed[static_cast<int>(partner)] = Of(partner).Text;
     }
 
     void Exit(TScale f)
@@ -226,6 +260,7 @@ struct Session
         } else {
             Check(expected.has_value(), what + ": accepted an unreadable text" + State());
             Check(Of(f).Text == *expected, what + ": wrote " + Show(Of(f).Text) + ", expected " + Show(*expected) + State());
+            Agreed[static_cast<int>(f)] = Of(f).Text;
         }
     }
 };
@@ -269,17 +304,34 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     s.Rules.Settle();
     s.Settled[0] = u"0";
     s.Settled[1] = u"32";
+    s.Agreed[0] = s.Settled[0];
+    s.Agreed[1] = s.Settled[1];
     s.Log = std::string(" separator '") + static_cast<char>(separator) + "';";
 
     TScale focus = (in.Control & 2) ? TScale::Fahrenheit : TScale::Celsius;
     Caret caret{s.Of(focus).Text.size(), 0};
     bool hold = false;
+    // The text the keys down started from (a release passes it to the rules,
+    // and the keys still down start again from what the release left).
+    std::optional<UnicodeString> keysStart;
+    const auto release = [&] {
+        s.KeyUp(focus, keysStart.value_or(s.Of(focus).Text));
+        keysStart.reset();
+        if (hold)
+            keysStart = s.Of(focus).Text;
+    };
 
     for (std::size_t k = 0; k < script.size(); ++k) {
         const char16_t u = script[k];
         const UnicodeString before = s.Of(focus).Text;
         if (u == u'\t') {
             s.Log += std::string(" tab from ") + Name(focus) + ":";
+            if (hold) {
+                hold = false;
+                if (keysStart)
+                    release();
+            }
+            keysStart.reset();
             s.Exit(focus);
             focus = focus == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
             caret = Caret{s.Of(focus).Text.size(), 0};
@@ -298,14 +350,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             s.Log += " paste " + Show(pasted);
             // No key release follows a paste from the menu: the field
             // converts right after it, which may rewrite the text.
-            s.KeyUp(focus);
+            s.KeyUp(focus, std::nullopt);
+            if (keysStart)
+                keysStart = s.Of(focus).Text;
             if (s.Of(focus).Written)
                 caret = Caret{s.Of(focus).Text.size(), 0};
             caret.Clamp(s.Of(focus).Text);
             continue;
         }
         if (u == 0xE200) {
-            s.KeyUp(focus);
+            if (!keysStart)
+                keysStart = before;
+            release();
         } else if (u == 0xE300) {
             caret = Caret{0, before.size()};
             s.Log += " select-all";
@@ -313,18 +369,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         } else if (u == 0xE400) {
             hold = !hold;
             s.Log += hold ? " hold" : " release:";
-            if (!hold)
-                s.KeyUp(focus);
+            if (!hold && keysStart)
+                release();
         } else {
+            if (!keysStart)
+                keysStart = before;
             char16_t key = u;
             s.Log += " type " + Show(UnicodeString(1, u));
             const auto message = s.Run("KeyPress", [&] { s.Rules.KeyPress(focus, key); });
             Check(!message, "KeyPress raised " + Show(message.value_or(u"")) + s.State());
             Check(s.Of(focus).Text == before && !s.Fields[0].Written && !s.Fields[1].Written,
                   "KeyPress changed a field" + s.State());
-            const char16_t expected = ReferenceFilter(before, u, separator);
-            Check(key == expected, "KeyPress gave U+" + std::to_string(key) + ", expected U+" + std::to_string(expected) + s.State());
-            Check(FilterKeystroke(before, u, separator) == expected, "FilterKeystroke disagrees with KeyPress" + s.State());
+            const std::string fault = FilterFault(before, u, separator, key);
+            Check(fault.empty(), "KeyPress of U+" + std::to_string(u) + " gave U+" + std::to_string(key)
+                                     + ": " + fault + s.State());
+            Check(FilterKeystroke(before, u, separator) == key, "FilterKeystroke disagrees with KeyPress" + s.State());
             if (key == u'\b') {
                 UnicodeString &text = s.Of(focus).Text;
                 if (caret.Selected > 0) {
@@ -336,8 +395,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             } else if (key != u'\0') {
                 caret.Replace(s.Of(focus).Text, UnicodeString(1, key));
             }
+            // Typing keeps a field readable: at most one separator, and no
+            // character that a number cannot hold.
+            const UnicodeString &after = s.Of(focus).Text;
+            const auto separators = std::count(after.begin(), after.end(), separator);
+            Check(separators <= std::max<std::ptrdiff_t>(1, std::count(before.begin(), before.end(), separator)),
+                  "typing brought a second separator" + s.State());
             if (!hold)
-                s.KeyUp(focus);
+                release();
         }
         // A rule that rewrites the text leaves the caret at its end.
         if (s.Of(focus).Written)
