@@ -14,11 +14,10 @@ class QKeyEvent;
 // button takes, ignores repeats of Enter too.
 void ClickOnPlainEnter(QAbstractButton *Button);
 
-// Whether a key press only repeats a key that is being held: flagged as an
-// auto-repeat by the platform, or a key that went down in this application,
-// in whichever of its windows, and has not been released since (a platform
-// may deliver a held key as a row of plain presses). A key that has not
-// repeated for 1.5 s counts as released where the application could not
-// hear it. Meaningful for a press being delivered; the application is
-// watched from the first call of this or of ClickOnPlainEnter on.
+// Whether a key press only repeats a key that is being held. The platform
+// layer flags every repeat (on X11 the program asks the server for
+// detectable auto-repeat and flags the repeated presses itself), so the flag
+// is the whole answer: a table of keys down kept here could not hear the
+// releases that reach a window closing under the key, and would take the
+// next real press of that key for a repeat.
 bool IsKeyRepeat(const QKeyEvent &Press);

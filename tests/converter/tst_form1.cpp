@@ -977,13 +977,11 @@ void TestForm1::heldKeyClicksAButtonOnce_data()
 
     // The key is held on the About button (whose press or release opens the
     // About window, where the repeats go on), or on the About window's OK
-    // (whose press closes it, the repeats going on on the About button).
+    // (whose press closes it, the repeats going on on the About button). The
+    // platform flags the repeats (on X11 through detectable auto-repeat).
     QTest::newRow("Enter on About, flagged repeats") << Qt::Key_Return << false << true << false;
-    QTest::newRow("Enter on About, plain presses") << Qt::Key_Return << false << false << false;
     QTest::newRow("Space on About, flagged repeats") << Qt::Key_Space << false << true << false;
-    QTest::newRow("Space on About, plain presses") << Qt::Key_Space << false << false << false;
     QTest::newRow("Enter on OK, flagged repeats") << Qt::Key_Return << true << true << false;
-    QTest::newRow("Enter on OK, plain presses") << Qt::Key_Return << true << false << false;
     // The repeats reach the About window before anything in it has the focus.
     QTest::newRow("Enter on About, repeats before OK has the focus")
         << Qt::Key_Return << false << true << true;
@@ -1037,9 +1035,9 @@ void TestForm1::heldKeyClicksAButtonOnce()
     QTRY_COMPARE(QApplication::focusWidget(), FForm->Button1);
 }
 
-// A release can be lost (the window it was meant for closed under it);
-// the key then stops counting as held once it has not repeated for longer
-// than any keyboard waits before repeating.
+// Regression: the Enter that closed the About window is released on a window
+// that is gone, so the application never hears that release; the next Enter,
+// however soon, is a new press and opens the About window again.
 void TestForm1::keyWhoseReleaseWasLostClicksAgain()
 {
     FForm->Button1->setFocus(Qt::TabFocusReason);
@@ -1052,11 +1050,8 @@ void TestForm1::keyWhoseReleaseWasLostClicksAgain()
     whenModalShows([&](QWidget *) { ++opened; });
     enterAt(10000);
     QCOMPARE(opened, 1);
-    // Armed again, so that a wrong click comes back too.
     whenModalShows([&](QWidget *) { ++opened; });
-    enterAt(10050); // a repeat, as a plain press
-    QCOMPARE(opened, 1);
-    enterAt(20000);
+    enterAt(10050);
     QCOMPARE(opened, 2);
     QTest::keyRelease(window(), Qt::Key_Return);
 }
