@@ -151,7 +151,9 @@ void TFormAbout::moveEvent(QMoveEvent *event)
     if (!FFrameGuessed || FrameMargins().isNull())
         return;
     FFrameGuessed = false;
-    if (frameGeometry().center() != FScreenCentre)
+    // The frame as the window manager reports it; frameGeometry() can lag
+    // behind it right after the window is framed.
+    if (geometry().marginsAdded(FrameMargins()).center() != FScreenCentre)
         CentreFrame(FrameMargins());
 }
 

@@ -56,7 +56,9 @@ protected:
         } else if (FGuessed && (Event->type() == QEvent::Move || Event->type() == QEvent::Expose)) {
             if (const QMargins frame = FrameMargins(FWindow); !frame.isNull()) {
                 FGuessed = false;
-                if (FWindow->frameGeometry().center() != FCentre)
+                // The frame as the window manager reports it; frameGeometry()
+                // can still hold the unframed client area at the first expose.
+                if (FWindow->geometry().marginsAdded(frame).center() != FCentre)
                     Centre(frame);
             }
         }
