@@ -147,13 +147,17 @@ void BM_Live_KeyUp(benchmark::State &state)
     TMemoryField celsius;
     TMemoryField fahrenheit;
     TConverterRules rules(celsius, fahrenheit, Settings);
-    for (auto _ : state)
+    for (auto _ : state) {
+        // The text the keys started from is the one before; consecutive
+        // texts differ, so every release converts.
+        const UnicodeString *before = &texts.back();
         for (const UnicodeString &text : texts) {
-            // Consecutive texts differ, so every release converts.
             celsius.FText = text;
-            rules.KeyUp(TScale::Celsius);
+            rules.KeyUp(TScale::Celsius, *before);
+            before = &text;
             benchmark::DoNotOptimize(fahrenheit.FText);
         }
+    }
 }
 
 void BM_Live_CLibrary(benchmark::State &state)
