@@ -5,6 +5,7 @@
 #include "Buttons.h"
 #include "Credits.h"
 #include "Fonts.h"
+#include "ScreenCentre.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -15,10 +16,8 @@
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
-#include <QMoveEvent>
 #include <QPixmap>
 #include <QPushButton>
-#include <QScreen>
 #include <QShowEvent>
 #include <QWindow>
 
@@ -108,6 +107,9 @@ TFormAbout::TFormAbout(QWidget *parent)
                    | Qt::MSWindowsFixedSizeDialogHint);
     setWindowIcon(Pictures().NoIcon);
     setFixedSize(size());
+    // Centred at every showing on the screen of the window that opened it;
+    // not on a restore from the task bar.
+    CentreFrameWhenShown(this);
 
     // A button with a modal result ends the modal run with it when clicked,
     // whether by the mouse, plain Enter or Space.
@@ -123,53 +125,12 @@ TFormAbout::~TFormAbout() = default;
 
 void TFormAbout::showEvent(QShowEvent *event)
 {
-    // Centred at every showing, wherever the window that opened it stands;
-    // not on a restore from the task bar.
     if (!event->spontaneous()) {
         QWidget *active = QApplication::activeWindow();
         if (active != this)
             FActiveBefore = active;
-        const QScreen *target = active ? active->screen() : QGuiApplication::primaryScreen();
-        if (target) {
-            FScreenCentre = target->availableGeometry().center();
-            // A window's frame is known only once the window manager has
-            // framed it; till then the opener's frame, from the same window
-            // manager, is the best guess, and the real one corrects it.
-            QMargins frame = FrameMargins();
-            if (frame.isNull() && active && active->windowHandle())
-                frame = active->windowHandle()->frameMargins();
-            CentreFrame(frame);
-            FFrameGuessed = true;
-        }
     }
     QDialog::showEvent(event);
-}
-
-void TFormAbout::moveEvent(QMoveEvent *event)
-{
-    QDialog::moveEvent(event);
-    if (!FFrameGuessed || FrameMargins().isNull())
-        return;
-    FFrameGuessed = false;
-    // The frame as the window manager reports it; frameGeometry() can lag
-    // behind it right after the window is framed.
-    if (geometry().marginsAdded(FrameMargins()).center() != FScreenCentre)
-        CentreFrame(FrameMargins());
-}
-
-QMargins TFormAbout::FrameMargins() const
-{
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-// Centred by the outer frame, title bar included, not by the client area.
-// The client area is placed: a frame position given before the window is
-// framed would be taken for the client's, half a title bar too high.
-void TFormAbout::CentreFrame(const QMargins &Frame)
-{
-    QRect outer = QRect(QPoint(), size()).marginsAdded(Frame);
-    outer.moveCenter(FScreenCentre);
-    setGeometry(outer.marginsRemoved(Frame));
 }
 
 void TFormAbout::hideEvent(QHideEvent *event)

@@ -6,8 +6,6 @@
 // say: pixel fonts, the dialog frame, the centring and the modal results.
 
 #include <QDialog>
-#include <QMargins>
-#include <QPoint>
 #include <QPointer>
 
 #include <memory>
@@ -16,7 +14,6 @@ class QCloseEvent;
 class QEvent;
 class QHideEvent;
 class QKeyEvent;
-class QMoveEvent;
 class QLabel;
 class QPushButton;
 class QShowEvent;
@@ -44,19 +41,11 @@ protected:
     void hideEvent(QHideEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
-    QMargins FrameMargins() const;
-    void CentreFrame(const QMargins &Frame);
-
     std::unique_ptr<Ui::TFormAbout> ui;
     // The window that was active when this one showed; active again when this
     // one hides.
     QPointer<QWidget> FActiveBefore;
-    // The centre of the screen it shows on; whether the frame it was centred
-    // by is still a guess, to be checked once the window manager has framed it.
-    QPoint FScreenCentre;
-    bool FFrameGuessed = false;
 };

@@ -45,7 +45,7 @@ TIdleCaret::TIdleCaret(std::chrono::milliseconds Interval, QObject *parent)
 
 TIdleCaret::~TIdleCaret()
 {
-    if (FIdle)
+    if (IsIdle())
         QGuiApplication::styleHints()->setCursorFlashTime(FFlashTime);
 }
 
@@ -55,7 +55,7 @@ bool TIdleCaret::eventFilter(QObject *Watched, QEvent *Event)
     // the time, the timer looks at it when it runs out.
     if (IsInput(Event->type())) {
         FSinceInput.start();
-        if (FIdle)
+        if (IsIdle())
             Wake();
     }
     return QObject::eventFilter(Watched, Event);
@@ -76,7 +76,6 @@ void TIdleCaret::timerEvent(QTimerEvent *Event)
 
 void TIdleCaret::Wake()
 {
-    FIdle = false;
     QGuiApplication::styleHints()->setCursorFlashTime(FFlashTime);
     FTimer.start(int(FInterval.count()), Qt::CoarseTimer, this);
 }
@@ -84,7 +83,6 @@ void TIdleCaret::Wake()
 void TIdleCaret::Sleep()
 {
     FTimer.stop();
-    FIdle = true;
     // A flash time of 0 stops the caret's timer and leaves the caret shown;
     // the line edits follow the change at once.
     QStyleHints *hints = QGuiApplication::styleHints();

@@ -19,7 +19,7 @@ public:
     // Gives the caret its blinking back if it stopped it.
     ~TIdleCaret() override;
 
-    bool IsIdle() const { return FIdle; }
+    bool IsIdle() const { return !FTimer.isActive(); }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
@@ -32,9 +32,8 @@ private:
     const std::chrono::milliseconds FInterval;
     QElapsedTimer FSinceInput;
     // Runs only while the program is not idle: one wake-up per interval at
-    // most, whatever the amount of input.
+    // most, whatever the amount of input. Stopped, it says the program is idle.
     QBasicTimer FTimer;
-    bool FIdle = false;
     // The flash time the platform gave, put back on the next input.
     int FFlashTime = 0;
 };

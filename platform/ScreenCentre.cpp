@@ -41,7 +41,10 @@ protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
         if (Watched == FWindow && Event->type() == QEvent::Show && !Event->spontaneous()) {
-            if (const QScreen *screen = FWindow->screen()) {
+            // On the screen of the window that opened it, if any.
+            const QWidget *opener = QApplication::activeWindow();
+            const QScreen *screen = opener && opener != FWindow ? opener->screen() : FWindow->screen();
+            if (screen) {
                 FCentre = screen->availableGeometry().center();
                 QMargins frame = FrameMargins(FWindow);
                 if (frame.isNull())

@@ -6,7 +6,8 @@
 
 class QWidget;
 
-// From now on Window is centred on its screen's available area each time the
+// From now on Window is centred on the available area of its screen (that of
+// the window that was active when it shows, if any) each time the
 // program shows it (a restore from the task bar leaves it where it is). The
 // frame is known only once the window manager has framed the window: until
 // then the frame of a window already framed stands in for it (none: the
