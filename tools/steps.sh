@@ -18,13 +18,25 @@ step() {
     fi
 }
 
+# ctest_failures LOG: from the log of a ctest run with --output-on-failure,
+# the tests that did not pass with their output (less the test functions
+# that passed) and ctest's closing summary; its progress lines are left out.
+ctest_failures() {
+    awk '/^ *[0-9]+\/[0-9]+ Test +#[0-9]+: / { show = !/ Passed +[0-9.]+ sec$/ }
+         /^ *Start +[0-9]+: / { show = 0 }
+         /^[0-9]+% tests passed, / { show = 1 }
+         show && !/^PASS   : /' "$1"
+}
+
 # run_ctest LOGNAME CTEST-ARGUMENT...: runs ctest with its whole output in
-# build/logs/LOGNAME.log, showing all but the test functions that passed.
+# build/logs/LOGNAME.log; when a test fails, shows what ctest_failures keeps.
 run_ctest() {
-    local log=build/logs/$1.log
+    local log=build/logs/$1.log status=0
     shift
-    ctest --output-on-failure "$@" 2>&1 | tee "$log" | grep -v '^PASS   : '
-    local status=${PIPESTATUS[0]}
-    ((status == 0)) || echo "ctest failed; the whole output is in $log" >&2
+    ctest --output-on-failure "$@" >"$log" 2>&1 || status=$?
+    if ((status)); then
+        ctest_failures "$log" >&2
+        echo "ctest failed; the whole output is in $log" >&2
+    fi
     return "$status"
 }
