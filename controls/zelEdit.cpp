@@ -312,6 +312,8 @@ void TzelEdit::TextChanged()
 {
     if (!isUndoAvailable())
         FWritten = text();
+    FKeysDown.Follow(FShown, text(), FEdit.Source == TSource::Program || !isUndoAvailable());
+    FShown = text();
     switch (FEdit.Source) {
     case TSource::Program:
         // The program's own write announces nothing.
@@ -470,10 +472,12 @@ void TzelEdit::keyPressEvent(QKeyEvent *event)
         char16_t key = typed.front().unicode();
         KeyPress(key);
         event->accept();
+        const QString before = text();
         if (key == typed.front().unicode())
             QLineEdit::keyPressEvent(event);
         else if (key != u'\0')
             event->setAccepted(TypeKept(key));
+        NoteTyped(key, before);
         return;
     }
     // Several characters in one key event: each is checked against the text
@@ -485,7 +489,17 @@ void TzelEdit::keyPressEvent(QKeyEvent *event)
 bool TzelEdit::TypeCharacter(char16_t Key)
 {
     KeyPress(Key);
-    return Key == u'\0' || TypeKept(Key);
+    const QString before = text();
+    const bool accepted = Key == u'\0' || TypeKept(Key);
+    NoteTyped(Key, before);
+    return accepted;
+}
+
+void TzelEdit::NoteTyped(char16_t Key, const QString &Before)
+{
+    const qsizetype at = cursorPosition() - 1;
+    if (Key != u'\0' && text() != Before && at >= 0 && text().at(at) == QChar(Key))
+        FKeysDown.NoteTyped(std::size_t(at));
 }
 
 bool TzelEdit::TypeKept(char16_t Key)
@@ -541,6 +555,29 @@ bool TzelEdit::TKeysDown::Release(const QKeyEvent &Event)
         return false;
     FKeys.removeAt(at);
     return true;
+}
+
+void TzelEdit::TKeysDown::Follow(const QString &Old, const QString &New, bool Written)
+{
+    if (Written) {
+        FTyped.clear();
+        return;
+    }
+    // The edit is what lies between the start and the end the two share.
+    const qsizetype shorter = std::min(Old.size(), New.size());
+    qsizetype head = 0;
+    while (head < shorter && Old[head] == New[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && Old[Old.size() - 1 - tail] == New[New.size() - 1 - tail])
+        ++tail;
+    const auto from = std::size_t(head);
+    const auto oldEnd = std::size_t(Old.size() - tail);
+    const auto newEnd = std::size_t(New.size() - tail);
+    std::erase_if(FTyped, [&](std::size_t at) { return at >= from && at < oldEnd; });
+    for (std::size_t &at : FTyped)
+        if (at >= oldEnd)
+            at = at - oldEnd + newEnd;
 }
 
 QList<int> TzelEdit::TKeysDown::TakeAll()
