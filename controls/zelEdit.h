@@ -184,10 +184,11 @@ private:
         const std::vector<std::size_t> &Typed() const { return FTyped; }
         // A character typed at At, inserted already.
         void NoteTyped(std::size_t At) { FTyped.push_back(At); }
-        // The text changed from Old to New by one edit: typed characters
-        // that it deleted or replaced are no longer typed, those after it
-        // move along. A text written whole holds none.
-        void Follow(const QString &Old, const QString &New, bool Written);
+        // The text changed from Old to New by one edit that left the caret
+        // at Caret: typed characters that it deleted or replaced are no
+        // longer typed, those after it move along. A text written whole
+        // holds none.
+        void Follow(const QString &Old, const QString &New, qsizetype Caret, bool Written);
 
     private:
         struct TKey
@@ -220,6 +221,7 @@ private:
     // refused; false if the edit ignored it.
     bool TypeCharacter(char16_t Key);
     bool TypeKept(char16_t Key);
+    void KeepCaretInText();
     // Notes the character Key as typed if the edit just made put it before
     // the caret.
     void NoteTyped(char16_t Key, const QString &Before);

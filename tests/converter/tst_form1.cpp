@@ -104,6 +104,7 @@ private slots:
     void minusTypedAfterAnExponentMarkFlipsTheSign();
     void exponentSignThatNoMinusKeyTypedStays_data();
     void exponentSignThatNoMinusKeyTypedStays();
+    void typingAfterRedoStaysInTheText();
     void unreadablePartnerIsRepairedByTyping();
     void accessibleEditsConvertAtOnce_data();
     void accessibleEditsConvertAtOnce();
@@ -1145,6 +1146,26 @@ void TestForm1::exponentSignThatNoMinusKeyTypedStays()
     QCOMPARE(Q(FForm->Edit1->Text()), celsius);
     QTRY_COMPARE(Q(FForm->Edit2->Text()), fahrenheit);
     QVERIFY(FErrors.isEmpty());
+}
+
+// Found by the model test: Redo left the caret past the end of the text,
+// and the minus typed then went in after a blank (abc became abc -, then
+// abc with a blank, reported as such).
+void TestForm1::typingAfterRedoStaysInTheText()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    type(QStringLiteral("5"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("0"));
+    press(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("abc"));
+    FErrors.clear();
+    type(QStringLiteral("-"));
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("abc"));
+    QCOMPARE(FErrors.size(), 1);
+    QCOMPARE(FErrors.first().first, QStringLiteral("'abc' is not a valid floating point value."));
 }
 
 // Regression: with abc pasted into Fahrenheit, typing in Celsius the text it
