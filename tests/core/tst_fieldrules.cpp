@@ -190,6 +190,8 @@ private slots:
     void exitNormalisation();
     void errors_data();
     void errors();
+    void typedPositionsTellTheMinusKey_data();
+    void typedPositionsTellTheMinusKey();
     void rulesGoOnWithWhatTheFieldHolds();
     void partnerHoldingAnotherTextIsRepaired_data();
     void partnerHoldingAnotherTextIsRepaired();
@@ -794,6 +796,43 @@ void TestFieldRules::rulesGoOnWithWhatTheFieldHolds()
     Rules.KeyUp(TScale::Celsius);
     QCOMPARE(Celsius.Writes, celsiusWrites);
     QCOMPARE(Fahrenheit.Writes, fahrenheitWrites);
+}
+
+void TestFieldRules::typedPositionsTellTheMinusKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("typed");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("partnerAfter");
+
+    QTest::newRow("exponent sign, nothing typed") << "1E-5" << QList<int>{} << "1E-5" << "32";
+    // The minus key before the 5 of 1E5, before the 2 of 1e2.
+    QTest::newRow("minus typed right after an E") << "1E-5" << QList<int>{2} << "-100000" << "-1.7997E05";
+    QTest::newRow("minus typed right after an e") << "1e-2" << QList<int>{2} << "-100" << "-148";
+    QTest::newRow("a digit typed, the sign written") << "1E-5" << QList<int>{3} << "1E-5" << "32";
+    QTest::newRow("typed beyond the text") << "1E-5" << QList<int>{4, 99} << "1E-5" << "32";
+    QTest::newRow("a typed leading sign is the value's") << "-1E-5" << QList<int>{0} << "-1E-5" << "32";
+    QTest::newRow("written sign first, typed one after it") << "1E--5" << QList<int>{3} << "-1E-05" << "32";
+    QTest::newRow("a written minus after digits flips") << "12-" << QList<int>{} << "-12" << "10.4";
+}
+
+// The positions the field says its keys typed at decide which '-' the minus
+// key typed; every other one is written.
+void TestFieldRules::typedPositionsTellTheMinusKey()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, typed);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, partnerAfter);
+
+    TConverter converter(TScale::Celsius, "0", "32");
+    converter.Paste(TScale::Celsius, text);
+    std::vector<std::size_t> positions;
+    for (const int at : typed)
+        positions.push_back(std::size_t(at));
+    QCOMPARE(Raised([&] { converter.Rules.KeyUp(TScale::Celsius, positions); }), QString());
+    QCOMPARE(converter.Text(TScale::Celsius), textAfter);
+    QCOMPARE(converter.Text(TScale::Fahrenheit), partnerAfter);
 }
 
 void TestFieldRules::partnerHoldingAnotherTextIsRepaired_data()
