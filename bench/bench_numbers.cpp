@@ -148,13 +148,12 @@ void BM_Live_KeyUp(benchmark::State &state)
     TMemoryField fahrenheit;
     TConverterRules rules(celsius, fahrenheit, Settings);
     for (auto _ : state) {
-        // The text the keys started from is the one before; consecutive
-        // texts differ, so every release converts.
-        const UnicodeString *before = &texts.back();
+        // Consecutive texts differ, so every release converts; the last
+        // character of each is the one its key typed.
         for (const UnicodeString &text : texts) {
             celsius.FText = text;
-            rules.KeyUp(TScale::Celsius, *before);
-            before = &text;
+            const std::size_t typed[] = {text.empty() ? 0 : text.size() - 1};
+            rules.KeyUp(TScale::Celsius, typed);
             benchmark::DoNotOptimize(fahrenheit.FText);
         }
     }

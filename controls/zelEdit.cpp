@@ -312,6 +312,9 @@ void TzelEdit::TextChanged()
 {
     if (!isUndoAvailable())
         FWritten = text();
+    FKeysDown.Follow(FShown, text(), cursorPosition(),
+                     FEdit.Source == TSource::Program || !isUndoAvailable());
+    FShown = text();
     switch (FEdit.Source) {
     case TSource::Program:
         // The program's own write announces nothing.
@@ -433,8 +436,11 @@ void TzelEdit::ReleaseKeysDown()
     // they had gone down elsewhere: leaving a field converts nothing.
     const bool typed = text() != FKeysDown.TextBefore();
     const QList<int> keys = FKeysDown.TakeAll();
-    if (!typed)
+    if (!typed) {
+        // What they typed and took back again is no longer typed.
+        FKeysDown.Rebase(text());
         return;
+    }
     const TShiftState shift = QGuiApplication::keyboardModifiers();
     for (const int key : keys)
         AnnounceKeyUp(key, shift, true);
@@ -456,6 +462,7 @@ void TzelEdit::AnnounceKeyUp(int Key, TShiftState Shift, bool KeyDownSeen)
 // what it types passes KeyPress first. Its change is announced by its release.
 void TzelEdit::keyPressEvent(QKeyEvent *event)
 {
+    KeepCaretInText();
     FKeysDown.Press(*event, text());
     const QString typed = IsEditCommand(event) ? QString() : TypedText(event);
     if (typed.isEmpty()) {
@@ -470,10 +477,12 @@ void TzelEdit::keyPressEvent(QKeyEvent *event)
         char16_t key = typed.front().unicode();
         KeyPress(key);
         event->accept();
+        const QString before = text();
         if (key == typed.front().unicode())
             QLineEdit::keyPressEvent(event);
         else if (key != u'\0')
             event->setAccepted(TypeKept(key));
+        NoteTyped(key, before);
         return;
     }
     // Several characters in one key event: each is checked against the text
@@ -482,10 +491,29 @@ void TzelEdit::keyPressEvent(QKeyEvent *event)
         event->setAccepted(TypeCharacter(c.unicode()));
 }
 
+// Redo in QLineEdit can leave the caret past the end of the text (paste abc
+// over 0, type 5, Undo twice, Redo: abc with the caret at 4), and what is
+// typed then goes in after a blank it pads the text with.
+void TzelEdit::KeepCaretInText()
+{
+    if (cursorPosition() > text().size())
+        setCursorPosition(int(text().size()));
+}
+
 bool TzelEdit::TypeCharacter(char16_t Key)
 {
     KeyPress(Key);
-    return Key == u'\0' || TypeKept(Key);
+    const QString before = text();
+    const bool accepted = Key == u'\0' || TypeKept(Key);
+    NoteTyped(Key, before);
+    return accepted;
+}
+
+void TzelEdit::NoteTyped(char16_t Key, const QString &Before)
+{
+    const qsizetype at = cursorPosition() - 1;
+    if (Key != u'\0' && text() != Before && at >= 0 && text().at(at) == QChar(Key))
+        FKeysDown.NoteTyped(std::size_t(at));
 }
 
 bool TzelEdit::TypeKept(char16_t Key)
@@ -500,6 +528,7 @@ bool TzelEdit::TypeKept(char16_t Key)
 // composed, a replacement) goes to the edit first. No key release follows.
 void TzelEdit::inputMethodEvent(QInputMethodEvent *event)
 {
+    KeepCaretInText();
     const QScopedValueRollback edit(FEdit, TEditContext{TSource::InputMethod, false});
     const QString committed = event->commitString();
     if (committed.isEmpty()) {
@@ -541,6 +570,34 @@ bool TzelEdit::TKeysDown::Release(const QKeyEvent &Event)
         return false;
     FKeys.removeAt(at);
     return true;
+}
+
+void TzelEdit::TKeysDown::Follow(const QString &Old, const QString &New, qsizetype Caret, bool Written)
+{
+    if (Written) {
+        FTyped.clear();
+        return;
+    }
+    // The edit is what lies between the start and the end the two share. An
+    // edit ends at the caret, and what follows the caret is what it left as
+    // it was: anchored there, deleting one of two equal characters takes out
+    // the one the caret stood after (the typed '-' of 1E--5, not the
+    // exponent's sign beside it).
+    const qsizetype shorter = std::min(Old.size(), New.size());
+    const qsizetype afterCaret = std::clamp<qsizetype>(New.size() - Caret, 0, shorter);
+    qsizetype tail = 0;
+    while (tail < afterCaret && Old[Old.size() - 1 - tail] == New[New.size() - 1 - tail])
+        ++tail;
+    qsizetype head = 0;
+    while (head < shorter - tail && Old[head] == New[head])
+        ++head;
+    const auto from = std::size_t(head);
+    const auto oldEnd = std::size_t(Old.size() - tail);
+    const auto newEnd = std::size_t(New.size() - tail);
+    std::erase_if(FTyped, [&](std::size_t at) { return at >= from && at < oldEnd; });
+    for (std::size_t &at : FTyped)
+        if (at >= oldEnd)
+            at = at - oldEnd + newEnd;
 }
 
 QList<int> TzelEdit::TKeysDown::TakeAll()

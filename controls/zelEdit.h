@@ -12,7 +12,9 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 class TzelEdit : public QLineEdit
 {
@@ -98,9 +100,17 @@ public:
     bool KeyDownSeen() const { return FRelease && FRelease->KeyDownSeen; }
     // While OnKeyUp runs: the text as it stood before the keys down in the
     // field changed it, that is before the first of them went down, or as the
-    // last OnKeyUp left it. A character that is not in it is one the keys
-    // typed.
+    // last OnKeyUp left it.
     UnicodeString TextBeforeKeys() const;
+    // While OnKeyUp or OnChangeWithoutKeyUp runs: where the characters stand
+    // (positions from 0 in the present text) that keys typed into the field
+    // since the last of the two: each passed KeyPress unchanged, or as the
+    // character KeyPress made of it, and was inserted. An input method's
+    // commit types its characters the same way. Characters that came by a
+    // paste, a drop, Undo or Redo, or a write of the program's, are not
+    // typed; a later edit that deletes or replaces a typed character takes
+    // it out, and one before it moves it along.
+    const std::vector<std::size_t> &TypedPositions() const { return FKeysDown.Typed(); }
 
 protected:
     virtual void DoEnter();
@@ -164,8 +174,21 @@ private:
         // The keys still down, in the order they went down; all forgotten.
         QList<int> TakeAll();
         const QString &TextBefore() const { return FTextBefore; }
-        // The text that the keys still down, and the next ones, start from.
-        void Rebase(const QString &Text) { FTextBefore = Text; }
+        // The text that the keys still down, and the next ones, start from;
+        // nothing in it is typed.
+        void Rebase(const QString &Text)
+        {
+            FTextBefore = Text;
+            FTyped.clear();
+        }
+        const std::vector<std::size_t> &Typed() const { return FTyped; }
+        // A character typed at At, inserted already.
+        void NoteTyped(std::size_t At) { FTyped.push_back(At); }
+        // The text changed from Old to New by one edit that left the caret
+        // at Caret: typed characters that it deleted or replaced are no
+        // longer typed, those after it move along. A text written whole
+        // holds none.
+        void Follow(const QString &Old, const QString &New, qsizetype Caret, bool Written);
 
     private:
         struct TKey
@@ -176,6 +199,7 @@ private:
         qsizetype Find(const QKeyEvent &Event) const;
         QList<TKey> FKeys;
         QString FTextBefore;
+        std::vector<std::size_t> FTyped;
     };
 
     // The key release being announced by OnKeyUp.
@@ -197,6 +221,10 @@ private:
     // refused; false if the edit ignored it.
     bool TypeCharacter(char16_t Key);
     bool TypeKept(char16_t Key);
+    void KeepCaretInText();
+    // Notes the character Key as typed if the edit just made put it before
+    // the caret.
+    void NoteTyped(char16_t Key, const QString &Before);
 
     TColor FOldBackColor = 0;
     TColor FColorOnEnter = 0;
@@ -209,6 +237,8 @@ private:
     // deleting from it is the only edit that may leave the field longer than
     // MaxLength.
     QString FWritten;
+    // The text as the last change left it, for where typed characters moved.
+    QString FShown;
     class TLimit;
 
     TEditContext FEdit;

@@ -157,7 +157,7 @@ void TForm1::Edit1KeyUp(QObject *, int &, TShiftState)
     if (!Edit1->KeyDownSeen())
         return;
     const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->KeyUp(TScale::Celsius, Edit1->TextBeforeKeys());
+    FRules->KeyUp(TScale::Celsius, Edit1->TypedPositions());
 }
 
 void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
@@ -165,21 +165,22 @@ void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
     if (!Edit2->KeyDownSeen())
         return;
     const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->KeyUp(TScale::Fahrenheit, Edit2->TextBeforeKeys());
+    FRules->KeyUp(TScale::Fahrenheit, Edit2->TypedPositions());
 }
 
-// A paste, drop or Undo by mouse or menu is followed by no key release; the
-// partner follows at once all the same.
+// A paste, drop or Undo by mouse or menu, or an input method's commit, is
+// followed by no key release; the partner follows at once all the same. A
+// minus that the input method typed is a typed minus, as the key's would be.
 void TForm1::Edit1ChangeWithoutKeyUp(QObject *)
 {
     const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->Edited(TScale::Celsius);
+    FRules->KeyUp(TScale::Celsius, Edit1->TypedPositions());
 }
 
 void TForm1::Edit2ChangeWithoutKeyUp(QObject *)
 {
     const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->Edited(TScale::Fahrenheit);
+    FRules->KeyUp(TScale::Fahrenheit, Edit2->TypedPositions());
 }
 
 void TForm1::Button1Click(QObject *)

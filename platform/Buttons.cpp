@@ -28,7 +28,7 @@ protected:
         constexpr Qt::KeyboardModifiers chords
             = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
         auto *button = static_cast<QAbstractButton *>(Watched);
-        if (!(keyEvent->modifiers() & chords) && !IsKeyRepeat(*keyEvent) && button->isEnabled())
+        if (!(keyEvent->modifiers() & chords) && !keyEvent->isAutoRepeat() && button->isEnabled())
             button->click();
         return true;
     }
@@ -55,7 +55,7 @@ protected:
             return false;
         const auto *keyEvent = static_cast<QKeyEvent *>(Event);
         return (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)
-               && IsKeyRepeat(*keyEvent);
+               && keyEvent->isAutoRepeat();
     }
 };
 
@@ -68,9 +68,4 @@ void ClickOnPlainEnter(QAbstractButton *Button)
     if (window != Button
         && !window->findChild<QObject *>(TEnterRepeatsClickNothing::Name(), Qt::FindDirectChildrenOnly))
         window->installEventFilter(new TEnterRepeatsClickNothing(window));
-}
-
-bool IsKeyRepeat(const QKeyEvent &Press)
-{
-    return Press.isAutoRepeat();
 }

@@ -1,38 +1,12 @@
 #include "IdleCaret.h"
 
+#include "InputEvents.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QStyleHints>
 #include <QTimerEvent>
-
-namespace {
-
-bool IsInput(QEvent::Type Type)
-{
-    switch (Type) {
-    case QEvent::KeyPress:
-    case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
-    case QEvent::InputMethod:
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonRelease:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::MouseMove:
-    case QEvent::Wheel:
-    case QEvent::TouchBegin:
-    case QEvent::TouchUpdate:
-    case QEvent::TouchEnd:
-    case QEvent::TabletPress:
-    case QEvent::TabletMove:
-    case QEvent::TabletRelease:
-        return true;
-    default:
-        return false;
-    }
-}
-
-} // namespace
 
 TIdleCaret::TIdleCaret(std::chrono::milliseconds Interval, QObject *parent)
     : QObject(parent)
@@ -53,7 +27,7 @@ bool TIdleCaret::eventFilter(QObject *Watched, QEvent *Event)
 {
     // An input event reaches its window and then its widget: both only note
     // the time, the timer looks at it when it runs out.
-    if (IsInput(Event->type())) {
+    if (InputOf(Event->type()) != TInput::None) {
         FSinceInput.start();
         if (IsIdle())
             Wake();

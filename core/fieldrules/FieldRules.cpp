@@ -30,28 +30,22 @@ UnicodeString ShortForm(TExtended Value, const TFormatSettings &Settings)
 
 bool IsExponentMark(char16_t c) { return c == u'E' || c == u'e'; }
 
-// The '-' that a minus key left in the text: the first one after the leading
-// sign, unless it is an exponent's sign that was already in the text before
-// the key. A short form such as 5.5556E-06 carries its own '-'; taking that
-// one would negate the value and scale it by 10^12 on a mere arrow key. A '-'
-// typed right after an E is a typed minus all the same (1.2346E05 and a minus
-// before the 05 is -1.2346E05, not a value ten billion times smaller), so the
-// two are told apart by the text before the key, not by the character before
-// the minus.
-std::size_t TypedMinus(const UnicodeString &Text, const UnicodeString &Before)
+// The '-' that the minus rule removes: the first one after the leading sign
+// that the minus key typed, or that is not an exponent's sign. A short form
+// such as 5.5556E-06 carries its own '-'; taking that one would negate the
+// value and scale it by 10^12 on a mere arrow key, and a pasted 1E-5, or an
+// Undo back to -3.9291E-05, would become -100000 or 392910. A '-' typed
+// right after an E is a typed minus all the same (1.2346E05 and a minus
+// before the 05 is -1.2346E05, not a value ten billion times smaller): only
+// the field knows which characters its keys typed, so it says where they
+// stand, and a text that merely holds a '-' there is never enough.
+std::size_t MinusToFlip(const UnicodeString &Text, std::span<const std::size_t> Typed)
 {
-    // What the keys left as it was: the start and the end the two texts share.
-    const std::size_t Shorter = std::min(Text.size(), Before.size());
-    std::size_t Head = 0;
-    while (Head < Shorter && Text[Head] == Before[Head])
-        ++Head;
-    std::size_t Tail = 0;
-    while (Tail < Shorter - Head && Text[Text.size() - 1 - Tail] == Before[Before.size() - 1 - Tail])
-        ++Tail;
-    const auto WasThere = [&](std::size_t i) { return i < Head || i >= Text.size() - Tail; };
-
+    const auto WasTyped = [Typed](std::size_t i) {
+        return std::find(Typed.begin(), Typed.end(), i) != Typed.end();
+    };
     for (std::size_t i = 1; i < Text.size(); ++i) {
-        if (Text[i] == u'-' && !(IsExponentMark(Text[i - 1]) && WasThere(i)))
+        if (Text[i] == u'-' && (!IsExponentMark(Text[i - 1]) || WasTyped(i)))
             return i;
     }
     return UnicodeString::npos;
@@ -148,7 +142,7 @@ bool TConverterRules::InStep(TScale Field, const UnicodeString &Text) const
     return PartnerAgreed && FieldOf(PartnerOf(Field)).GetText() == *PartnerAgreed;
 }
 
-void TConverterRules::KeyUp(TScale Field, const UnicodeString &Before)
+void TConverterRules::KeyUp(TScale Field, std::span<const std::size_t> Typed)
 {
     // Read once: nothing but a rule's own writes changes the field while the
     // rule runs, and each write hands back what the field then holds.
@@ -160,19 +154,19 @@ void TConverterRules::KeyUp(TScale Field, const UnicodeString &Before)
     // only once the conversion has gone through.
     FSettled[IndexOf(Field)] = Text;
     FAgreed[IndexOf(Field)].reset();
-    Convert(Field, Text, Before);
+    Convert(Field, Text, Typed);
 }
 
 void TConverterRules::Edited(TScale Field)
 {
-    KeyUp(Field, FieldOf(Field).GetText());
+    KeyUp(Field, {});
 }
 
-void TConverterRules::Convert(TScale Field, UnicodeString Text, const UnicodeString &Before)
+void TConverterRules::Convert(TScale Field, UnicodeString Text, std::span<const std::size_t> Typed)
 {
     // The minus key flips the sign of the whole value, wherever it was typed
     // after the first character; a '-' in front is the value's own sign.
-    const std::size_t Minus = TypedMinus(Text, Before);
+    const std::size_t Minus = MinusToFlip(Text, Typed);
     if (Minus != UnicodeString::npos) {
         Text.erase(Minus, 1);
         Text = Write(Field, Text);

@@ -8,7 +8,9 @@
 #include "FormatSettings.h"
 #include "SysUtils.h"
 
+#include <cstddef>
 #include <optional>
+#include <span>
 
 // A field as the rules see it: its current text, read and written whole.
 // Writing must not run any rule.
@@ -57,13 +59,19 @@ public:
 
     // Keystroke filter (the field's text is only read).
     void KeyPress(TScale Field, char16_t &Key) const;
-    // Live conversion on a key release in Field. Before is the field's text
-    // before the keys being released changed it: a '-' that is not in it is
-    // one the minus key typed, and flips the sign even right after an E.
-    void KeyUp(TScale Field, const UnicodeString &Before);
-    // Live conversion of a text that the user changed without a key (a
-    // paste, a drop, the menu's Undo): every '-' in it is taken as written,
-    // so an exponent's sign stays one.
+    // Live conversion on a key release in Field, or after an input method's
+    // commit. Typed holds the positions (from 0, in any order) in the field's
+    // present text of the characters that keys typed into it since the last
+    // conversion: each passed the keystroke filter and was inserted there.
+    // A '-' at one of them is one the minus key typed, and flips the sign
+    // wherever it stands after the first character, even right after an E.
+    // Every other '-' was written (pasted, dropped, brought back by Undo or
+    // Redo, left by a rule): the first one after the first character flips
+    // the sign unless it directly follows an E or e, an exponent's sign.
+    // Positions that hold no '-', or lie beyond the text, are ignored.
+    void KeyUp(TScale Field, std::span<const std::size_t> Typed = {});
+    // Live conversion of a text that the user changed without typing (a
+    // paste, a drop, the menu's Undo): every '-' in it is a written one.
     void Edited(TScale Field);
     // Exit normalisation when Field loses the focus.
     void Exit(TScale Field);
@@ -71,7 +79,7 @@ public:
 private:
     TFieldText &FieldOf(TScale Field) const;
     // The minus rule and the conversion into the partner, for the text read.
-    void Convert(TScale Field, UnicodeString Text, const UnicodeString &Before);
+    void Convert(TScale Field, UnicodeString Text, std::span<const std::size_t> Typed);
     UnicodeString Write(TScale Field, const UnicodeString &Text);
     void Settle(TScale Field);
     // Whether a release in Field with Text has nothing to convert.

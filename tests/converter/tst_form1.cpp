@@ -102,6 +102,9 @@ private slots:
     void heldKeyClicksAButtonOnce();
     void keyWhoseReleaseWasLostClicksAgain();
     void minusTypedAfterAnExponentMarkFlipsTheSign();
+    void exponentSignThatNoMinusKeyTypedStays_data();
+    void exponentSignThatNoMinusKeyTypedStays();
+    void typingAfterRedoStaysInTheText();
     void unreadablePartnerIsRepairedByTyping();
     void accessibleEditsConvertAtOnce_data();
     void accessibleEditsConvertAtOnce();
@@ -1084,6 +1087,85 @@ void TestForm1::minusTypedAfterAnExponentMarkFlipsTheSign()
     QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("21E-05"));
     QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("32"));
     QVERIFY(FErrors.isEmpty());
+
+    // Undo brings back a written exponent sign: -17.7778 typed in Celsius,
+    // 5 typed over Fahrenheit's -3.9291E-05, then Ctrl+Z.
+    press(Qt::Key_A, Qt::ControlModifier);
+    type(QStringLiteral("-17.7778"));
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("-3.9291E-05"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("5"));
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("-15"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("-3.9291E-05"));
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("-17.778"));
+    press(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Q(FForm->Edit2->Text()), QStringLiteral("5"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("-17.778"));
+    QVERIFY(FErrors.isEmpty());
+}
+
+void TestForm1::exponentSignThatNoMinusKeyTypedStays_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("celsius");
+    QTest::addColumn<QString>("fahrenheit");
+
+    // Celsius, all selected; how: the keys, or the context menu's action,
+    // the text pasted and perhaps keys typed at the end then.
+    QTest::newRow("Ctrl+V of 1E-5") << "Ctrl+V 1E-5" << "1E-5" << "32";
+    QTest::newRow("Shift+Insert of 2.5E-3") << "Shift+Ins 2.5E-3" << "2.5E-3" << "32.005";
+    QTest::newRow("menu Paste of 1E-5") << "Paste 1E-5" << "1E-5" << "32";
+    QTest::newRow("Ctrl+V of 1E-5, then a minus key at the end")
+        << "Ctrl+V 1E-5 -" << "-1E-05" << "32";
+}
+
+// Regression: a '-' that Ctrl+V, Shift+Insert or Ctrl+Z brought was taken
+// for one the minus key typed, since it was not in the text from before the
+// keys: a pasted 1E-5 became -100000, and Ctrl+Z back to -3.9291E-05 in
+// Fahrenheit gave 392910 (see the end of the test before).
+void TestForm1::exponentSignThatNoMinusKeyTypedStays()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, celsius);
+    QFETCH(QString, fahrenheit);
+
+    const QStringList steps = how.split(u' ');
+    QGuiApplication::clipboard()->setText(steps[1]);
+    if (steps[0] == u"Ctrl+V")
+        press(Qt::Key_V, Qt::ControlModifier);
+    else if (steps[0] == u"Shift+Ins")
+        press(Qt::Key_Insert, Qt::ShiftModifier);
+    else
+        ChooseFromContextMenu(FForm->Edit1, steps[0]);
+    if (steps.size() > 2) {
+        press(Qt::Key_End);
+        type(steps[2]);
+    }
+    QCOMPARE(Q(FForm->Edit1->Text()), celsius);
+    QTRY_COMPARE(Q(FForm->Edit2->Text()), fahrenheit);
+    QVERIFY(FErrors.isEmpty());
+}
+
+// Found by the model test: Redo left the caret past the end of the text,
+// and the minus typed then went in after a blank (abc became abc -, then
+// abc with a blank, reported as such).
+void TestForm1::typingAfterRedoStaysInTheText()
+{
+    QGuiApplication::clipboard()->setText(QStringLiteral("abc"));
+    press(Qt::Key_V, Qt::ControlModifier);
+    type(QStringLiteral("5"));
+    press(Qt::Key_Z, Qt::ControlModifier);
+    press(Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("0"));
+    press(Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("abc"));
+    FErrors.clear();
+    type(QStringLiteral("-"));
+    QCOMPARE(Q(FForm->Edit1->Text()), QStringLiteral("abc"));
+    QCOMPARE(FErrors.size(), 1);
+    QCOMPARE(FErrors.first().first, QStringLiteral("'abc' is not a valid floating point value."));
 }
 
 // Regression: with abc pasted into Fahrenheit, typing in Celsius the text it

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdio>
 #include <optional>
+#include <utility>
+#include <vector>
 
 Q_DECLARE_METATYPE(TScale)
 
@@ -70,13 +72,17 @@ public:
 
     QString Text(TScale Field) const { return Q(FieldOf(Field).FText); }
     // Pasting changes the text behind the rules' back.
-    void Paste(TScale Field, const QString &Text) { FieldOf(Field).FText = U(Text); }
+    void Paste(TScale Field, const QString &Text)
+    {
+        FieldOf(Field).FText = U(Text);
+        FTyped.clear();
+    }
 
     // Keys pressed at the caret (-1: the end), the first one replacing
     // Selection characters after the caret; each key is released before the
     // next is pressed unless Release is false (a key held down until it
-    // repeats). A release tells the rules the text from before the keys it
-    // ends went down, as the window does.
+    // repeats). A release tells the rules where the keys typed their
+    // characters since the last release, as the window does.
     void Type(TScale Field, const QString &Keys, qsizetype Caret = -1, qsizetype Selection = 0,
               bool Release = true)
     {
@@ -84,29 +90,27 @@ public:
         if (Caret < 0)
             Caret = qsizetype(Text.size());
         for (const QChar Typed : Keys) {
-            if (!FKeysBefore)
-                FKeysBefore = Text;
             if (Typed.unicode() != ArrowKey) {
                 char16_t Key = Typed.unicode();
                 Rules.KeyPress(Field, Key);
                 const auto At = std::size_t(Caret);
                 if (Key == Backspace) {
                     if (Selection > 0)
-                        Text.erase(At, std::size_t(Selection));
+                        Replace(Text, At, std::size_t(Selection), {});
                     else if (Caret > 0)
-                        Text.erase(std::size_t(--Caret), 1);
+                        Replace(Text, std::size_t(--Caret), 1, {});
                     Selection = 0;
                 } else if (Key != u'\0') {
-                    Text.replace(At, std::size_t(Selection), 1, Key);
+                    Replace(Text, At, std::size_t(Selection), UnicodeString(1, Key));
+                    FTyped.push_back(At);
                     ++Caret;
                     Selection = 0;
                 }
             }
             if (Release) {
                 const UnicodeString Before = Text;
-                const UnicodeString KeysBefore = *FKeysBefore;
-                FKeysBefore.reset();
-                Rules.KeyUp(Field, KeysBefore);
+                const std::vector<std::size_t> TypedAt = std::exchange(FTyped, {});
+                Rules.KeyUp(Field, TypedAt);
                 // Like a line edit, a replaced text puts the caret at its end.
                 if (Text != Before)
                     Caret = qsizetype(Text.size());
@@ -115,9 +119,19 @@ public:
     }
 
 private:
+    // Count characters at At replaced by With; the typed positions follow.
+    void Replace(UnicodeString &Text, std::size_t At, std::size_t Count, const UnicodeString &With)
+    {
+        Text.replace(At, Count, With);
+        std::erase_if(FTyped, [&](std::size_t i) { return i >= At && i < At + Count; });
+        for (std::size_t &i : FTyped)
+            if (i >= At + Count)
+                i = i - Count + With.size();
+    }
+
     TFormatSettings FSettings;
-    // The text from before the keys still down went down.
-    std::optional<UnicodeString> FKeysBefore;
+    // Where the keys not yet released typed their characters.
+    std::vector<std::size_t> FTyped;
 
 public:
     TConverterRules Rules{FCelsius, FFahrenheit, FSettings};
@@ -176,6 +190,8 @@ private slots:
     void exitNormalisation();
     void errors_data();
     void errors();
+    void typedPositionsTellTheMinusKey_data();
+    void typedPositionsTellTheMinusKey();
     void rulesGoOnWithWhatTheFieldHolds();
     void partnerHoldingAnotherTextIsRepaired_data();
     void partnerHoldingAnotherTextIsRepaired();
@@ -442,6 +458,23 @@ void TestFieldRules::liveConversion_data()
          0, "-123460", "-2.222E05"},
         {"minus typed right after an E in F", F, "1E05", false, "55538", "-", 2, 0, "-100000",
          "-55573"},
+        // Regressions: a sign that no minus key typed was taken for a typed
+        // one when it was not in the text from before the keys (Ctrl+V,
+        // Shift+Insert and Ctrl+Z are keys too).
+        {"Ctrl+V of 1E-5 over all keeps its exponent", C, "1E-5", true, "0", Arrow, -1, 0, "1E-5",
+         "32"},
+        {"Shift+Insert of 2.5E-3 over all keeps its exponent", C, "2.5E-3", true, "0", Arrow, -1, 0,
+         "2.5E-3", "32.005"},
+        {"Ctrl+Z back to -3.9291E-05 keeps its exponent", F, "-3.9291E-05", true, "41", Arrow, -1,
+         0, "-3.9291E-05", "-17.778"},
+        {"minus typed after a pasted exponent text", C, "1E-5", true, "32", "-", -1, 0, "-1E-05",
+         "32"},
+        {"minus typed right after the E of a pasted exponent", C, "1E-5", true, "32", "-", 2, 0,
+         "-1E-05", "32"},
+        {"minus typed in front of a pasted exponent text is its sign", C, "5E-3", true, "32", "-", 0,
+         0, "-5E-3", "31.991"},
+        {"a written minus that is no exponent's sign flips", C, "1E-5-", true, "32", Arrow, -1, 0,
+         "-1E-05", "32"},
         {"pasted exponent text and an arrow key", C, "5.5556E-06", true, "0", Arrow, -1, 0,
          "5.5556E-06", "32"},
         {"pasted -1E-05 and an arrow key", F, "-1E-05", true, "0", Arrow, -1, 0, "-1E-05",
@@ -752,16 +785,54 @@ void TestFieldRules::rulesGoOnWithWhatTheFieldHolds()
     // negation -1234.5 is kept as -1234. and converts to -2189.2 (had the
     // written texts been used: -1234.56 and -2190.2).
     Celsius.FText += u'-';
-    Rules.KeyUp(TScale::Celsius, u"1234.5678");
+    const std::size_t TypedMinus[] = {9};
+    Rules.KeyUp(TScale::Celsius, TypedMinus);
     QCOMPARE(Q(Celsius.FText), QStringLiteral("-1234."));
     QCOMPARE(Q(Fahrenheit.FText), QStringLiteral("-2189.2"));
 
     // What the field held was settled: an arrow key converts nothing.
     const int celsiusWrites = Celsius.Writes;
     const int fahrenheitWrites = Fahrenheit.Writes;
-    Rules.KeyUp(TScale::Celsius, Celsius.FText);
+    Rules.KeyUp(TScale::Celsius);
     QCOMPARE(Celsius.Writes, celsiusWrites);
     QCOMPARE(Fahrenheit.Writes, fahrenheitWrites);
+}
+
+void TestFieldRules::typedPositionsTellTheMinusKey_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QList<int>>("typed");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<QString>("partnerAfter");
+
+    QTest::newRow("exponent sign, nothing typed") << "1E-5" << QList<int>{} << "1E-5" << "32";
+    // The minus key before the 5 of 1E5, before the 2 of 1e2.
+    QTest::newRow("minus typed right after an E") << "1E-5" << QList<int>{2} << "-100000" << "-1.7997E05";
+    QTest::newRow("minus typed right after an e") << "1e-2" << QList<int>{2} << "-100" << "-148";
+    QTest::newRow("a digit typed, the sign written") << "1E-5" << QList<int>{3} << "1E-5" << "32";
+    QTest::newRow("typed beyond the text") << "1E-5" << QList<int>{4, 99} << "1E-5" << "32";
+    QTest::newRow("a typed leading sign is the value's") << "-1E-5" << QList<int>{0} << "-1E-5" << "32";
+    QTest::newRow("written sign first, typed one after it") << "1E--5" << QList<int>{3} << "-1E-05" << "32";
+    QTest::newRow("a written minus after digits flips") << "12-" << QList<int>{} << "-12" << "10.4";
+}
+
+// The positions the field says its keys typed at decide which '-' the minus
+// key typed; every other one is written.
+void TestFieldRules::typedPositionsTellTheMinusKey()
+{
+    QFETCH(QString, text);
+    QFETCH(QList<int>, typed);
+    QFETCH(QString, textAfter);
+    QFETCH(QString, partnerAfter);
+
+    TConverter converter(TScale::Celsius, "0", "32");
+    converter.Paste(TScale::Celsius, text);
+    std::vector<std::size_t> positions;
+    for (const int at : typed)
+        positions.push_back(std::size_t(at));
+    QCOMPARE(Raised([&] { converter.Rules.KeyUp(TScale::Celsius, positions); }), QString());
+    QCOMPARE(converter.Text(TScale::Celsius), textAfter);
+    QCOMPARE(converter.Text(TScale::Fahrenheit), partnerAfter);
 }
 
 void TestFieldRules::partnerHoldingAnotherTextIsRepaired_data()

@@ -28,6 +28,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 using fuzz::Check;
 using fuzz::Fail;
@@ -195,9 +197,9 @@ struct Session
         return FloatToStrF(ExtendedFromSingle(*converted), ffGeneral, 5, 2, Settings);
     }
 
-    // A key release in f, the keys it ends having started from keysBefore;
-    // no keysBefore: an edit without a key (a paste).
-    void KeyUp(TScale f, const std::optional<UnicodeString> &keysBefore)
+    // A key release in f, the keys it ends having typed at the positions
+    // typed; no typed: an edit without a key (a paste).
+    void KeyUp(TScale f, const std::optional<std::vector<std::size_t>> &typed)
     {
         const TScale partner = f == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
         const int i = static_cast<int>(f);
@@ -208,14 +210,14 @@ struct Session
         // partner shows.
         const bool mayRest = (ownBefore == Settled[i] || ownBefore == Released[i])
                              && (ownBefore != Agreed[i] || partnerBefore == Agreed[static_cast<int>(partner)]);
-        const std::string what = std::string(keysBefore ? "KeyUp(" : "Edited(") + Name(f) + ")";
+        const std::string what = std::string(typed ? "KeyUp(" : "Edited(") + Name(f) + ")";
         const auto message = Run(what, [&] {
-            if (keysBefore)
-                Rules.KeyUp(f, *keysBefore);
+            if (typed)
+                Rules.KeyUp(f, *typed);
             else
                 Rules.Edited(f);
         });
-        Log += keysBefore ? " keyup" : " edited";
+        Log += typed ? " keyup" : " edited";
 
         if (message) {
             CheckConvertError(what, *message, f);
@@ -311,11 +313,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TScale focus = (in.Control & 2) ? TScale::Fahrenheit : TScale::Celsius;
     Caret caret{s.Of(focus).Text.size(), 0};
     bool hold = false;
-    // The text the keys down started from (a release passes it to the rules,
-    // and the keys still down start again from what the release left).
+    // The text the keys down started from, and where they typed since the
+    // last release (a release passes that to the rules, and the keys still
+    // down start again from what the release left).
     std::optional<UnicodeString> keysStart;
+    std::vector<std::size_t> typed;
+    // The field's text had Count characters at At replaced by Size others.
+    const auto follow = [&typed](std::size_t At, std::size_t Count, std::size_t Size) {
+        std::erase_if(typed, [&](std::size_t i) { return i >= At && i < At + Count; });
+        for (std::size_t &i : typed)
+            if (i >= At + Count)
+                i = i - Count + Size;
+    };
     const auto release = [&] {
-        s.KeyUp(focus, keysStart.value_or(s.Of(focus).Text));
+        s.KeyUp(focus, std::exchange(typed, {}));
         keysStart.reset();
         if (hold)
             keysStart = s.Of(focus).Text;
@@ -332,6 +343,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     release();
             }
             keysStart.reset();
+            typed.clear();
             s.Exit(focus);
             focus = focus == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
             caret = Caret{s.Of(focus).Text.size(), 0};
@@ -346,11 +358,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t n = std::min<std::size_t>(u & 0xFu, script.size() - k - 1);
             const UnicodeString pasted = script.substr(k + 1, n);
             k += n;
+            const Caret at = caret;
             caret.Replace(s.Of(focus).Text, pasted);
+            if (s.Of(focus).Text != before)
+                follow(at.Position, at.Selected, pasted.size());
             s.Log += " paste " + Show(pasted);
             // No key release follows a paste from the menu: the field
-            // converts right after it, which may rewrite the text.
+            // converts right after it, which may rewrite the text, and the
+            // keys still down start again from there.
             s.KeyUp(focus, std::nullopt);
+            typed.clear();
             if (keysStart)
                 keysStart = s.Of(focus).Text;
             if (s.Of(focus).Written)
@@ -388,12 +405,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                 UnicodeString &text = s.Of(focus).Text;
                 if (caret.Selected > 0) {
                     text.erase(caret.Position, caret.Selected);
+                    follow(caret.Position, caret.Selected, 0);
                     caret.Selected = 0;
                 } else if (caret.Position > 0) {
                     text.erase(--caret.Position, 1);
+                    follow(caret.Position, 1, 0);
                 }
             } else if (key != u'\0') {
+                const Caret at = caret;
                 caret.Replace(s.Of(focus).Text, UnicodeString(1, key));
+                if (s.Of(focus).Text != before) {
+                    follow(at.Position, at.Selected, 1);
+                    typed.push_back(at.Position);
+                }
             }
             // Typing keeps a field readable: at most one separator, and no
             // character that a number cannot hold.
