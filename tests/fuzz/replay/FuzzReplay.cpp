@@ -37,10 +37,10 @@ int main(int argc, char **argv)
             const std::vector<char> bytes{std::istreambuf_iterator<char>(file),
                                           std::istreambuf_iterator<char>()};
             if (!file.eof() && file.fail()) {
-                std::fprintf(stderr, "cannot read %s\n", input.c_str());
+                std::fprintf(stderr, "cannot read %s\n", input.string().c_str());
                 return 1;
             }
-            std::printf("Running: %s\n", input.c_str());
+            std::printf("Running: %s\n", input.string().c_str());
             std::fflush(stdout);
             // A copy of exactly the input's size, so that a read past its end
             // is seen by the sanitizers as it is under libFuzzer.
