@@ -4,8 +4,12 @@
 # build. A test that runs in one gets LOCPATH pointing there through
 # calorimo_use_test_locales(TEST): glibc then reads locales from that folder.
 
+include_guard(GLOBAL)
+
 set(CALORIMO_TEST_LOCALES de_DE)
 set(CALORIMO_TEST_LOCPATH ${CMAKE_BINARY_DIR}/locale)
+# Read by calorimo_use_test_locales wherever it is called from.
+set_property(GLOBAL PROPERTY CALORIMO_TEST_LOCPATH ${CALORIMO_TEST_LOCPATH})
 
 if(NOT TARGET calorimo_test_locales)
     # The locale sources come with Debian's locales package (./test installs it).
@@ -29,9 +33,12 @@ if(NOT TARGET calorimo_test_locales)
 endif()
 
 # calorimo_use_test_locales(TEST [TEST ...])
-# Each test reads the C library locales from the build tree.
+# Each test reads the C library locales from the build tree, and its program
+# is built after them.
 function(calorimo_use_test_locales)
+    get_property(locpath GLOBAL PROPERTY CALORIMO_TEST_LOCPATH)
     foreach(test IN LISTS ARGN)
-        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "LOCPATH=${CALORIMO_TEST_LOCPATH}")
+        set_property(TEST ${test} APPEND PROPERTY ENVIRONMENT "LOCPATH=${locpath}")
+        add_dependencies(${test} calorimo_test_locales)
     endforeach()
 endfunction()

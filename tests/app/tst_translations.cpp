@@ -21,6 +21,8 @@
 #include <QTest>
 #include <QTranslator>
 
+#include <clocale>
+
 class TestTranslations : public QObject
 {
     Q_OBJECT
@@ -183,12 +185,17 @@ void TestTranslations::ownTextsInEveryLanguage()
     QCOMPARE(ownTexts(), english);
 }
 
-// What the program starts with: the catalogue of the locale the environment
-// names (ctest runs this test with LANG=de_DE.UTF-8).
+// What the program starts with on a German desktop: the catalogue of the
+// locale the environment names. ctest runs this test with LANG and LC_ALL at
+// de_DE.UTF-8 and LOCPATH at the build's compiled locales, so that the C
+// library takes the German locale as well (`ctest -R tst_translations -N -V`
+// shows that environment).
 void TestTranslations::catalogueOfTheSystemLocale()
 {
-    if (QLocale::system().language() != QLocale::German)
-        QSKIP("run without a German LANG");
+    QCOMPARE(QLocale::system().name(), QStringLiteral("de_DE"));
+    // Taken by the application object's setlocale(LC_ALL, ""); without the
+    // compiled locale the C library stays in "C" and Qt falls back to C.UTF-8.
+    QCOMPARE(QByteArray(std::setlocale(LC_ALL, nullptr)), QByteArray("de_DE.UTF-8"));
     FTranslator = InstallQtTranslations(*qApp, QLocale::system());
     QVERIFY(FTranslator);
     QCOMPARE(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText),
