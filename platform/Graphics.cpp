@@ -3,6 +3,8 @@
 #include "QtColors.h"
 
 #include <QFontMetrics>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QTransform>
 
 #include <cstring>
@@ -126,6 +128,7 @@ const TBitmapCanvas::TShapedText *TBitmapCanvas::Shaped(const QString &Text)
     if (const TShapedText *shaped = FShaped.object(key))
         return shaped;
     auto shaped = new TShapedText;
+    shaped->Key = key;
     shaped->Font = ToQFont(Font);
     const QFont &font = shaped->Font;
     shaped->Text.setText(Text);
@@ -151,6 +154,57 @@ int TBitmapCanvas::TextWidth(const QString &Text)
     return QFontMetrics(ToQFont(Font)).horizontalAdvance(Text);
 }
 
+void TBitmapCanvas::DrawText(QPainter &Painter, QPointF Cell, const QString &Text, const TShapedText *Shaped) const
+{
+    // Above one device pixel per logical pixel a QStaticText rounds its
+    // underline otherwise than drawText: an underlined text is drawn afresh.
+    if (Shaped && (FRatio == 1 || !Font.Style.testFlag(fsUnderline))) {
+        // In the font it was shaped in, or it is shaped again.
+        Painter.setFont(Shaped->Font);
+        Painter.drawStaticText(Cell, Shaped->Text);
+    } else {
+        const QFont font = ToQFont(Font);
+        Painter.setFont(font);
+        Painter.drawText(QPointF(Cell.x(), Cell.y() + QFontMetrics(font).ascent()), Text);
+    }
+}
+
+bool TBitmapCanvas::DrawKept(QPainter &Painter, int X, int Y, const TShapedText &Shaped, const QColor &Colour)
+{
+    // A drawing lands on whole device pixels only where a logical pixel is a
+    // whole number of them; at 1.5 a cell can start half-way through one.
+    const int ratio = qRound(FRatio);
+    if (FRatio != ratio)
+        return false;
+    // Room for the ink that reaches past the cell: an italic overhang, an
+    // accent, a fallback font's taller glyphs.
+    const int margin = LineHeight(Font);
+    const QSize size(Shaped.Width + 2 * margin, 3 * margin);
+    // A drawing of a text this long would cost more memory than drawing it
+    // costs time.
+    if (qint64(size.width()) * size.height() * ratio * ratio > 4 << 20)
+        return false;
+    const QString key = QStringLiteral("TBitmapCanvas:") + Shaped.Key + QChar(0)
+                        + QString::number(Colour.rgba(), 16) + QChar(0) + QString::number(ratio);
+    QPixmap kept;
+    if (!QPixmapCache::find(key, &kept)) {
+        QImage drawn(size * ratio, QImage::Format_ARGB32_Premultiplied);
+        if (drawn.isNull())
+            return false;
+        drawn.setDevicePixelRatio(ratio);
+        drawn.fill(Qt::transparent);
+        {
+            QPainter painter(&drawn);
+            painter.setPen(Colour);
+            DrawText(painter, QPointF(margin, margin), Shaped.Text.text(), &Shaped);
+        }
+        kept = QPixmap::fromImage(std::move(drawn));
+        QPixmapCache::insert(key, kept);
+    }
+    Painter.drawPixmap(QPoint(X - margin, Y - margin), kept);
+    return true;
+}
+
 void TBitmapCanvas::TextOut(int X, int Y, const QString &Text)
 {
     if (FImage.isNull())
@@ -159,17 +213,10 @@ void TBitmapCanvas::TextOut(int X, int Y, const QString &Text)
     QPainter &painter = *Painter();
     if (BrushStyle == bsSolid)
         painter.fillRect(X, Y, TBitmapCanvas::TextWidth(Text), LineHeight(Font), ResolveColor(BrushColor, Palette));
-    painter.setPen(ResolveColor(Font.Color, Palette));
-    // Above one device pixel per logical pixel a QStaticText rounds its
-    // underline otherwise than drawText: an underlined text is drawn afresh.
-    if (shaped && (FRatio == 1 || !Font.Style.testFlag(fsUnderline))) {
-        // In the font it was shaped in, or it is shaped again.
-        painter.setFont(shaped->Font);
-        painter.drawStaticText(QPointF(X, Y), shaped->Text);
-    } else {
-        const QFont font = ToQFont(Font);
-        painter.setFont(font);
-        painter.drawText(QPointF(X, Y + QFontMetrics(font).ascent()), Text);
+    const QColor colour = ResolveColor(Font.Color, Palette);
+    if (!shaped || !DrawKept(painter, X, Y, *shaped, colour)) {
+        painter.setPen(colour);
+        DrawText(painter, QPointF(X, Y), Text, shaped);
     }
     Done();
 }

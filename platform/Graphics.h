@@ -116,6 +116,7 @@ public:
 private:
     struct TShapedText
     {
+        QString Key;
         QFont Font;
         QStaticText Text;
         int Width = 0;
@@ -124,6 +125,13 @@ private:
     // Text shaped in the canvas font, made when missing; null for a text
     // that a QStaticText would set otherwise than drawText does.
     const TShapedText *Shaped(const QString &Text);
+    // Draws Text with the top left corner of its cell at Cell, in the
+    // painter's pen, from its shaped form where that draws as drawText does.
+    void DrawText(QPainter &Painter, QPointF Cell, const QString &Text, const TShapedText *Shaped) const;
+    // Draws the shaped text in Colour from a drawing of it kept in Qt's
+    // pixmap cache, made when missing; false where a kept drawing would not
+    // show what drawing the glyphs there gives.
+    bool DrawKept(QPainter &Painter, int X, int Y, const TShapedText &Shaped, const QColor &Colour);
     QPainter *Painter();
     void Done();
     void EndPainting() const;
