@@ -9,6 +9,14 @@
 
 #include <cstring>
 
+namespace {
+
+// Counts the changes of the installed fonts that a canvas was told of: the
+// kept drawings of the texts before one are not found after it.
+quint64 FontGeneration = 0;
+
+} // namespace
+
 TCanvas::~TCanvas() = default;
 
 TBitmapCanvas::TBitmapCanvas() = default;
@@ -109,6 +117,7 @@ QPainter *TBitmapCanvas::Painter()
 void TBitmapCanvas::ForgetTexts()
 {
     FShaped.clear();
+    ++FontGeneration;
 }
 
 const TBitmapCanvas::TShapedText *TBitmapCanvas::Shaped(const QString &Text)
@@ -185,7 +194,8 @@ bool TBitmapCanvas::DrawKept(QPainter &Painter, int X, int Y, const TShapedText 
     if (qint64(size.width()) * size.height() * ratio * ratio > 4 << 20)
         return false;
     const QString key = QStringLiteral("TBitmapCanvas:") + Shaped.Key + QChar(0)
-                        + QString::number(Colour.rgba(), 16) + QChar(0) + QString::number(ratio);
+                        + QString::number(Colour.rgba(), 16) + QChar(0) + QString::number(ratio) + QChar(0)
+                        + QString::number(FontGeneration);
     QPixmap kept;
     if (!QPixmapCache::find(key, &kept)) {
         QImage drawn(size * ratio, QImage::Format_ARGB32_Premultiplied);

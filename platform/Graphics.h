@@ -63,11 +63,14 @@ public:
 // EndComposition (pairs may nest) they share one painter on the bitmap.
 // Outside a composition every operation stands alone.
 //
-// A text is shaped once for its face and kept as a QStaticText with its
-// width, for every later frame that measures or draws it: shaping is most
-// of what drawing a line costs, and scrolling credits draw the same few
-// lines twenty times a second. ForgetTexts drops what is kept, for when the
-// fonts themselves change.
+// Scrolling credits draw the same few lines twenty times a second, which is
+// what an About window's share of the CPU goes on (bench_about_cpu). A text
+// is shaped once for its face and kept as a QStaticText with its width, for
+// every later frame that measures or draws it; at a whole number of device
+// pixels per logical pixel it is drawn once in its colour on transparent
+// pixels, kept in Qt's pixmap cache, and blended in from there (the same
+// pixels as drawing the glyphs, but for one rounding). ForgetTexts drops
+// what is kept, for when the installed fonts change.
 class TBitmapCanvas : public TCanvas
 {
 public:
