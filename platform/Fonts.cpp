@@ -3,6 +3,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QHash>
+#include <QPointer>
 
 QFont LayoutFont(const QString &Face, int Height)
 {
@@ -31,9 +32,13 @@ int LineHeight(const TFont &Font)
     // when first measured, which costs more than a whole frame of credits:
     // each face's height is kept, until the installed fonts change.
     static QHash<QString, int> heights;
-    static const bool watched = qGuiApp && QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged,
-                                                            qGuiApp, [] { heights.clear(); });
-    Q_UNUSED(watched);
+    static QPointer<QGuiApplication> watched;
+    if (watched != qGuiApp) {
+        heights.clear();
+        watched = qGuiApp;
+        if (qGuiApp)
+            QObject::connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, qGuiApp, [] { heights.clear(); });
+    }
     QString face = Font.Name;
     face += QChar(char16_t(Font.Height));
     face += QChar(char16_t(Font.Style.toInt()));
