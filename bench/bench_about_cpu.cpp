@@ -1,8 +1,10 @@
 // The CPU time the program uses while the About window scrolls, as a share of
 // one core, beside a window of the same size whose panel is merely repainted
-// at the same 20 Hz. Each window is shown for the same span (10 s unless the
-// first argument gives other seconds), one after the other, and the process's
-// own user and system time over that span is read with getrusage.
+// at the same 20 Hz. Each window is shown for the same span in all (10 s
+// unless the first argument gives other seconds), in one-second turns, one
+// window after the other, so that a change of the machine's load falls on
+// both alike; the process's own user and system time over each turn is read
+// with getrusage, from the window's first paint on.
 
 #include "BenchQt.h"
 #include "BenchResult.h"
@@ -54,9 +56,16 @@ public:
     explicit TPlainPanel(QWidget *parent)
         : QWidget(parent)
     {
-        auto *timer = new QTimer(this);
-        connect(timer, &QTimer::timeout, this, [this] { update(); });
-        timer->start(50);
+        connect(&FTimer, &QTimer::timeout, this, [this] { update(); });
+        FTimer.setInterval(50);
+    }
+
+    void SetRunning(bool Running)
+    {
+        if (Running)
+            FTimer.start();
+        else
+            FTimer.stop();
     }
 
 protected:
@@ -65,33 +74,44 @@ protected:
         QPainter painter(this);
         painter.fillRect(rect(), Qt::black);
     }
+
+private:
+    QTimer FTimer;
 };
 
 struct TShare
 {
-    double Share = 0; // CPU seconds per wall second
+    double Cpu = 0;  // seconds
+    double Wall = 0; // seconds
     int Paints = 0;
+
+    double Share() const { return Wall > 0 ? Cpu / Wall : 0; }
 };
 
-TShare Measure(QWidget *Window, QWidget *Panel, int Seconds)
+// One turn of Milliseconds with Window shown, added to Share.
+void Measure(QWidget *Window, QWidget *Panel, int Milliseconds, TShare &Share)
 {
     TPaintCounter counter;
     Panel->installEventFilter(&counter);
     Window->show();
     WaitUntilExposed(Window);
+    // From the first paint on, not the showing's.
+    QEventLoop settle;
+    QTimer::singleShot(100, &settle, &QEventLoop::quit);
+    settle.exec();
     counter.Paints = 0;
 
     QElapsedTimer wall;
     const double cpuBefore = ProcessCpuSeconds();
     wall.start();
     QEventLoop loop;
-    QTimer::singleShot(Seconds * 1000, &loop, &QEventLoop::quit);
+    QTimer::singleShot(Milliseconds, &loop, &QEventLoop::quit);
     loop.exec();
-    const double cpu = ProcessCpuSeconds() - cpuBefore;
-    const double elapsed = double(wall.nsecsElapsed()) / 1e9;
+    Share.Cpu += ProcessCpuSeconds() - cpuBefore;
+    Share.Wall += double(wall.nsecsElapsed()) / 1e9;
+    Share.Paints += counter.Paints;
     Window->hide();
     Panel->removeEventFilter(&counter);
-    return {cpu / elapsed, counter.Paints};
 }
 
 std::string Percent(double Share)
@@ -117,7 +137,6 @@ int main(int argc, char **argv)
     plain.resize(500, 230);
     auto *plainPanel = new TPlainPanel(&plain);
     plainPanel->setGeometry(185, 8, 305, 202);
-    const TShare baseline = Measure(&plain, plainPanel, seconds);
 
     TFormAbout about(nullptr);
     TScrollingCredits *credits = about.findChild<TScrollingCredits *>();
@@ -132,16 +151,27 @@ int main(int argc, char **argv)
         credits->SetAnimate(true);
     }
     QWidget *window = credits->window();
-    const TShare program = Measure(window, credits, seconds);
+
+    // Only the window being measured runs its timer.
+    const uint interval = credits->Interval();
+    TShare baseline, program;
+    for (int turn = 0; turn < seconds; ++turn) {
+        credits->SetInterval(0);
+        plainPanel->SetRunning(true);
+        Measure(&plain, plainPanel, 1000, baseline);
+        plainPanel->SetRunning(false);
+        credits->SetInterval(interval);
+        Measure(window, credits, 1000, program);
+    }
 
     std::printf("over %d s each: About window %d credit paints, CPU %s of a core; "
                 "plain 20 Hz panel %d paints, CPU %s\n",
-                seconds, program.Paints, Percent(program.Share).c_str(), baseline.Paints,
-                Percent(baseline.Share).c_str());
-    PrintResult({"About window scrolling, CPU share of one core", Percent(program.Share),
-                 "plain 20 Hz repaint " + Percent(baseline.Share),
-                 program.Share / baseline.Share, "ratio <= 1.5, < 2 % of a core",
-                 program.Share / baseline.Share <= 1.5 && program.Share < 0.02});
+                seconds, program.Paints, Percent(program.Share()).c_str(), baseline.Paints,
+                Percent(baseline.Share()).c_str());
+    const double ratio = program.Share() / baseline.Share();
+    PrintResult({"About window scrolling, CPU share of one core", Percent(program.Share()),
+                 "plain 20 Hz repaint " + Percent(baseline.Share()), ratio,
+                 "ratio <= 1.5, < 2 % of a core", ratio <= 1.5 && program.Share() < 0.02});
     if (errors)
         std::fprintf(stderr, "bench_about_cpu: %d error boxes during the run\n", errors);
     return 0;

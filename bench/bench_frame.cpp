@@ -1,7 +1,9 @@
 // One credits frame at 305 x 202: a timer step of the scrolling credits (the
 // frame composed off screen) and the control's paint that draws it, onto a
 // widget-sized image. Beside it the least a frame can cost: an image of the
-// same size filled and drawn onto the same target.
+// same size filled and drawn onto the same target. The target is the frame's
+// own time; the ratio is shown for comparison between runs (what the About
+// window costs as a whole is bench_about_cpu's).
 
 #include "BenchQt.h"
 #include "BenchSupport.h"
@@ -13,6 +15,8 @@
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
+
+#include <limits>
 
 namespace {
 
@@ -67,7 +71,7 @@ int main(int argc, char **argv)
 
     const int code = RunWithRatios(argc, argv, {
         {"credits frame 305x202, compose and draw", "BM_Frame_Credits", "BM_Frame_FillAndDraw",
-         "fill and draw", 1, 3, 1e6, "ratio <= 3, < 1 ms"},
+         "fill and draw", 1, std::numeric_limits<double>::infinity(), 1e6, "< 1 ms"},
     });
     if (errors)
         std::fprintf(stderr, "bench_frame: %d error boxes during the run\n", errors);

@@ -3,10 +3,10 @@
 #include "CreditMarkup.h"
 #include "CreditsAccessible.h"
 #include "Forms.h"
+#include "QtStrings.h"
 
 #include <QAccessible>
 #include <QApplication>
-#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QResizeEvent>
@@ -93,12 +93,9 @@ TScrollingCredits::TScrollingCredits(QWidget *parent)
     connect(FTimer, &QTimer::timeout, this, [this] { Event([this] { TimerFired(FTimer); }); });
 
     FBitmap->SetSize(width(), height());
-    // Lines are laid out once and kept; fonts that come or go can change
-    // every glyph.
+    // Fonts that come or go can change every glyph.
     connect(qGuiApp, &QGuiApplication::fontDatabaseChanged, this, [this] {
-        FBitmap->ForgetFonts();
-        FLineHeight = {};
-        FCanvasLineHeight = {};
+        FBitmap->ForgetTexts();
         Invalidate();
     });
 
@@ -143,7 +140,7 @@ void TScrollingCredits::SetBorderColor(TColor Value)
 void TScrollingCredits::SetAnimate(bool Value)
 {
     RequireParent();
-    FScroll.Restart(CanvasTextHeight(MeasuredText), height());
+    FScroll.Restart(LineHeight(FCanvasFont), height());
     const bool scrolling = Scrolling();
     FAnimate = Value;
     FTimerEnabled = Value;
@@ -234,19 +231,12 @@ const std::vector<TScrollingCredits::TParsedLine> &TScrollingCredits::ParsedLine
     return state.Parsed;
 }
 
-int TScrollingCredits::LineHeight()
-{
-    if (FLineHeight.Height < 0 || !(FLineHeight.Font == FFont))
-        FLineHeight = {FFont, QFontMetrics(ToQFont(FFont)).height()};
-    return FLineHeight.Height;
-}
-
 TScrollingCredits::TFrameExtent TScrollingCredits::FrameExtent()
 {
     // Lines are handled from the first: a malformed line ends every frame
     // that reaches it, also while it lies above the top edge.
     const std::vector<TParsedLine> &lines = ParsedLines();
-    const int end = FScroll.FrameEnd(FAnimate, int(lines.size()), LineHeight(), height());
+    const int end = FScroll.FrameEnd(FAnimate, int(lines.size()), LineHeight(FFont), height());
     for (int i = 0; i < end; ++i)
         if (lines[std::size_t(i)].Error)
             return {i, lines[std::size_t(i)].Error};
@@ -255,7 +245,7 @@ TScrollingCredits::TFrameExtent TScrollingCredits::FrameExtent()
 
 void TScrollingCredits::ReportNewLines()
 {
-    int lh = LineHeight();
+    int lh = LineHeight(FFont);
     TFrameExtent extent = FrameExtent();
     for (int i = 0; i < extent.End; ++i) {
         if (!FScroll.Reports(FAnimate, i, lh))
@@ -264,7 +254,7 @@ void TScrollingCredits::ReportNewLines()
         const QString text = ParsedLines()[std::size_t(i)].Text;
         DoShowCredit(text);
         FScroll.Reported(i);
-        lh = LineHeight();
+        lh = LineHeight(FFont);
         extent = FrameExtent();
     }
 }
@@ -287,7 +277,8 @@ void TScrollingCredits::ComposeFrame(const TFrameExtent &Extent)
     canvas.BrushStyle = bsClear;
 
     // One height for every line, whatever its style, so a bold or
-    // underlined line never shifts the ones below it.
+    // underlined line never shifts the ones below it: the same LineHeight
+    // of the credits font that the reports and the scroll go by.
     const int lh = canvas.TextHeight(MeasuredText);
 
     const std::vector<TParsedLine> &lines = ParsedLines();
@@ -323,7 +314,7 @@ void TScrollingCredits::TimerFired(QObject *)
 {
     RequireParent();
     FCanvasFont = FFont;
-    if (FScroll.PassOver(int(FCredits.size()), CanvasTextHeight(MeasuredText))) {
+    if (FScroll.PassOver(int(FCredits.size()), LineHeight(FCanvasFont))) {
         DoAfterLastCredit();
         Rewind();
     } else {
@@ -336,7 +327,7 @@ void TScrollingCredits::Reset()
 {
     RequireParent();
     FCanvasFont = FFont;
-    FScroll.Restart(CanvasTextHeight(MeasuredText), height());
+    FScroll.Restart(LineHeight(FCanvasFont), height());
 }
 
 void TScrollingCredits::DoShowCredit(const QString &CreditText)
@@ -423,14 +414,6 @@ void TScrollingCredits::mouseDoubleClickEvent(QMouseEvent *event)
     FClicked = false;
     if (event->button() == Qt::LeftButton && OnDblClick)
         GuardedEvent([this] { OnDblClick(this); });
-}
-
-int TScrollingCredits::CanvasTextHeight(const QString &)
-{
-    RequireParent();
-    if (FCanvasLineHeight.Height < 0 || !(FCanvasLineHeight.Font == FCanvasFont))
-        FCanvasLineHeight = {FCanvasFont, QFontMetrics(ToQFont(FCanvasFont)).height()};
-    return FCanvasLineHeight.Height;
 }
 
 void TScrollingCredits::CanvasDraw(const QImage &Frame)

@@ -21,7 +21,7 @@
 #include "Classes.h"
 #include "Colors.h"
 #include "CreditScroll.h"
-#include "CreditsCanvas.h"
+#include "Graphics.h"
 
 #include <QFont>
 #include <QImage>
@@ -69,7 +69,7 @@ public:
     void SetBorderColor(TColor Value);
 
     // On or off, also when already so: the scroll restarts one line height
-    // (measured in the control's own font) below the bottom edge, the timer
+    // (of the control's own canvas font) below the bottom edge, the timer
     // follows the value, and the frame is painted at once. Lines already
     // reported in this pass stay reported. Raises EInvalidOperation without a
     // parent, before anything changes.
@@ -176,10 +176,8 @@ private:
         QSet<QString> ReportedFailures;
     };
 
-    // The control's own canvas: its font (the platform default until the
-    // first TimerFired or Reset sets the credits font), its measure and its
-    // copy to the screen, which outside a paint event need a parent.
-    int CanvasTextHeight(const QString &Text);
+    // The copy of a finished frame to the control's own canvas, which
+    // outside a paint event needs a parent.
     void CanvasDraw(const QImage &Frame);
 
     // Runs an event of the control's own at the boundary to Qt (see above).
@@ -188,7 +186,6 @@ private:
     void Invalidate();
     void RequireParent() const;
     const std::vector<TParsedLine> &ParsedLines();
-    int LineHeight();
     // The lines that a frame of the current state handles.
     TFrameExtent FrameExtent();
     // Reports the lines that the frame of the current state draws for the
@@ -223,6 +220,10 @@ private:
     // TPos, YPos and LastShownIndex.
     TCreditScroll FScroll;
     std::unique_ptr<TBitmapCanvas> FBitmap;
+    // The font of the control's own canvas, which SetAnimate, TimerFired and
+    // Reset measure a line in: the platform default until the first
+    // TimerFired or Reset gives it the credits font. Until then the scroll
+    // starts one line of the platform font below the bottom edge.
     TFont FCanvasFont;
     bool FVisible = true;
     bool FShowBorder = true;
@@ -234,12 +235,4 @@ private:
     TLinesState FLinesState;
     bool FClicked = false;
     QString FPlainText;
-    // Line heights of the fonts last measured, as TextHeight("A") gives them.
-    struct TMeasuredFont
-    {
-        TFont Font;
-        int Height = -1;
-    };
-    TMeasuredFont FLineHeight;
-    TMeasuredFont FCanvasLineHeight;
 };

@@ -2,6 +2,7 @@
 
 #include "Forms.h"
 #include "QtColors.h"
+#include "QtStrings.h"
 
 #include <QApplication>
 #include <QClipboard>

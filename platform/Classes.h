@@ -3,8 +3,6 @@
 // Event types of the widgets: each an optional callback bound to an object.
 // Handlers take the sender first; the program's own handlers ignore it.
 
-#include "SysUtils.h"
-
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
@@ -77,13 +75,3 @@ using TShiftState = Qt::KeyboardModifiers;
 // Key is the released key's code (a Qt::Key value).
 using TKeyEvent = TEvent<QObject *, int &, TShiftState>;
 using TCreditEvent = TEvent<QObject *, const QString &>;
-
-inline QString ToQString(const UnicodeString &text)
-{
-    return QString::fromStdU16String(text);
-}
-
-inline UnicodeString ToUnicodeString(const QString &text)
-{
-    return text.toStdU16String();
-}

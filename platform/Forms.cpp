@@ -1,4 +1,5 @@
 #include "Forms.h"
+#include "QtStrings.h"
 
 #include "InputEvents.h"
 

@@ -5,6 +5,7 @@
 
 #include "Credits.h"
 #include "Forms.h"
+#include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
 #include "UAbout.h"
 #include "Unit1.h"
@@ -94,14 +95,11 @@ int StepsUntilTextShows(TScrollingCredits *credits, int limit)
 
 } // namespace
 
-class TestAbout : public QObject
+class TestAbout : public TConverterWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
     void cleanup();
 
     void windowSettings();
@@ -136,31 +134,11 @@ private:
     // The usual way in: a mouse click on the converter's About button.
     TShowing clickAbout(const std::function<void(TFormAbout *)> &Act,
                         const std::function<void(TFormAbout *)> &OnShown = {});
-
-    std::unique_ptr<TForm1> FForm;
-    QList<QPair<QString, QString>> FErrors;
 };
-
-void TestAbout::initTestCase()
-{
-    StartRecordingApplication(FErrors);
-}
-
-void TestAbout::cleanupTestCase()
-{
-    StopApplication();
-}
-
-void TestAbout::init()
-{
-    FErrors.clear();
-    FForm = ShowConverterWindow();
-    QVERIFY(FForm);
-}
 
 void TestAbout::cleanup()
 {
-    FForm.reset();
+    TConverterWindowTest::cleanup();
     QVERIFY2(AboutWindows().isEmpty(), "an About window outlived its showing");
     QVERIFY2(FErrors.isEmpty(), qPrintable(FErrors.value(0).first));
 }

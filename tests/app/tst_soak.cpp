@@ -15,6 +15,7 @@
 #include "TextTestSupport.h"
 #include "UAbout.h"
 #include "Unit1.h"
+#include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
 #include "zelEdit.h"
 
@@ -187,46 +188,29 @@ QStringList ReportedTexts(const QStringList &lines)
 
 } // namespace
 
-class TestSoak : public QObject
+class TestSoak : public TConverterWindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
-    void init();
     void cleanup();
 
     void aboutOpenedAndClosedRepeatedly();
     void creditsRunThroughManyPasses();
     void randomKeystrokes();
 
-private:
-    std::unique_ptr<TForm1> FForm;
-    QList<QPair<QString, QString>> FErrors;
 };
 
 void TestSoak::initTestCase()
 {
-    StartRecordingApplication(FErrors);
+    TConverterWindowTest::initTestCase();
     QCOMPARE(Application->FormatSettings().DecimalSeparator, u'.');
-}
-
-void TestSoak::cleanupTestCase()
-{
-    StopApplication();
-}
-
-void TestSoak::init()
-{
-    FErrors.clear();
-    FForm = ShowConverterWindow();
-    QVERIFY(FForm);
 }
 
 void TestSoak::cleanup()
 {
-    FForm.reset();
+    TConverterWindowTest::cleanup();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 

@@ -3,6 +3,7 @@
 // typed in describing its partner's new value, announced as it changes.
 
 #include "AccessibilityTestSupport.h"
+#include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
 #include "Unit1.h"
 #include "zelEdit.h"
@@ -12,16 +13,11 @@
 #include <QPushButton>
 #include <QTest>
 
-class TestAccessibility : public QObject
+class TestAccessibility : public TConverterWindowTest
 {
     Q_OBJECT
 
 private slots:
-    void initTestCase();
-    void cleanupTestCase();
-    void init();
-    void cleanup();
-
     void namesAndRoles_data();
     void namesAndRoles();
     void liveConversionDescribesPartner_data();
@@ -34,32 +30,7 @@ private slots:
 private:
     void press(Qt::Key key) { PressKey(FForm->windowHandle(), key); }
     void type(const QString &keys) { TypeKeys(FForm->windowHandle(), keys); }
-
-    std::unique_ptr<TForm1> FForm;
-    TRecordedErrors FErrors;
 };
-
-void TestAccessibility::initTestCase()
-{
-    StartRecordingApplication(FErrors);
-}
-
-void TestAccessibility::cleanupTestCase()
-{
-    StopApplication();
-}
-
-void TestAccessibility::init()
-{
-    FErrors.clear();
-    FForm = ShowConverterWindow();
-    QVERIFY(FForm);
-}
-
-void TestAccessibility::cleanup()
-{
-    FForm.reset();
-}
 
 void TestAccessibility::namesAndRoles_data()
 {

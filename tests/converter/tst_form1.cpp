@@ -7,6 +7,7 @@
 #include "Forms.h"
 #include "TextTestSupport.h"
 #include "Unit1.h"
+#include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
 #include "zelEdit.h"
 
@@ -53,14 +54,12 @@ QColor NormalBackground(QWidget *field)
 
 } // namespace
 
-class TestForm1 : public QObject
+class TestForm1 : public TConverterWindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
-    void init();
     void cleanup();
 
     void windowSettings();
@@ -119,33 +118,19 @@ private:
     void type(const QString &keys);
     void whenModalShows(std::function<void(QWidget *)> action);
 
-    std::unique_ptr<TForm1> FForm;
-    QList<QPair<QString, QString>> FErrors;
     QPointer<QTimer> FModalWatch;
 };
 
 void TestForm1::initTestCase()
 {
-    StartRecordingApplication(FErrors);
+    TConverterWindowTest::initTestCase();
     QCOMPARE(Application->FormatSettings().DecimalSeparator, u'.');
-}
-
-void TestForm1::cleanupTestCase()
-{
-    StopApplication();
-}
-
-void TestForm1::init()
-{
-    FErrors.clear();
-    FForm = ShowConverterWindow();
-    QVERIFY(FForm);
 }
 
 void TestForm1::cleanup()
 {
     delete FModalWatch;
-    FForm.reset();
+    TConverterWindowTest::cleanup();
 }
 
 void TestForm1::press(Qt::Key key, Qt::KeyboardModifiers modifiers)

@@ -1,5 +1,6 @@
 #include "FormatSettings.h"
 #include "Forms.h"
+#include "QtStrings.h"
 #include "SysUtils.h"
 #include "TextTestSupport.h"
 

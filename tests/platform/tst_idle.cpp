@@ -4,6 +4,7 @@
 
 #include "IdleCaret.h"
 #include "TextTestSupport.h"
+#include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
 #include "zelEdit.h"
 
@@ -19,13 +20,12 @@
 
 using namespace std::chrono_literals;
 
-class TestIdle : public QObject
+class TestIdle : public TConverterWindowTest
 {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
     void caretStopsShownWhenIdle();
@@ -36,8 +36,6 @@ private slots:
 private:
     bool waitUntilIdle();
 
-    TRecordedErrors FErrors;
-    std::unique_ptr<TForm1> FForm;
     std::unique_ptr<TIdleCaret> FIdle;
     int FFlashTime = 0;
 };
@@ -83,20 +81,16 @@ bool CaretShown(TzelEdit *Edit)
 
 void TestIdle::initTestCase()
 {
-    StartRecordingApplication(FErrors);
+    TConverterWindowTest::initTestCase();
     FFlashTime = QGuiApplication::styleHints()->cursorFlashTime();
     QVERIFY2(FFlashTime > 0, "the platform's caret does not blink");
 }
 
-void TestIdle::cleanupTestCase()
-{
-    StopApplication();
-}
-
 void TestIdle::init()
 {
-    FForm = ShowConverterWindow();
-    QVERIFY(FForm);
+    TConverterWindowTest::init();
+    if (!FForm)
+        return;
     // The caret at the end of "0", clear of any selection.
     PressKey(FForm->windowHandle(), Qt::Key_End);
     FIdle = std::make_unique<TIdleCaret>(Spell);
@@ -105,7 +99,7 @@ void TestIdle::init()
 void TestIdle::cleanup()
 {
     FIdle.reset();
-    FForm.reset();
+    TConverterWindowTest::cleanup();
     QCOMPARE(QGuiApplication::styleHints()->cursorFlashTime(), FFlashTime);
 }
 

@@ -5,8 +5,8 @@
 // and the check that a line kept drawn shows what drawing its glyphs gives.
 
 #include "Credits.h"
-#include "CreditsCanvas.h"
 #include "Forms.h"
+#include "Graphics.h"
 #include "QtColors.h"
 
 #include <QFontMetrics>
