@@ -1,5 +1,7 @@
 #include "Keyboard.h"
 
+#include "InputEvents.h"
+
 #include <QCoreApplication>
 #include <QEvent>
 #include <QGuiApplication>
@@ -99,9 +101,9 @@ void TKeyboard::ServerKeysDown(const std::function<bool(quint32)> &IsDown)
 
 bool TKeyboard::eventFilter(QObject *Watched, QEvent *Event)
 {
-    const QEvent::Type type = Event->type();
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
+    if (InputOf(Event->type()) != TInput::Key)
         return false;
+    const QEvent::Type type = Event->type();
     const auto &key = *static_cast<const QKeyEvent *>(Event);
     QWidget *widget = Watched->isWidgetType() ? static_cast<QWidget *>(Watched) : nullptr;
     TDelivery &delivery = type == QEvent::KeyPress ? FPress : FRelease;
