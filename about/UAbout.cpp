@@ -5,6 +5,7 @@
 #include "Buttons.h"
 #include "Credits.h"
 #include "Fonts.h"
+#include "Forms.h"
 #include "ScreenCentre.h"
 
 #include <QApplication>
@@ -114,7 +115,7 @@ TFormAbout::TFormAbout(QWidget *parent)
     // A button with a modal result ends the modal run with it when clicked,
     // whether by the mouse, plain Enter or Space.
     for (QPushButton *button : findChildren<QPushButton *>()) {
-        ClickOnPlainEnter(button);
+        ClickOnPlainEnter(button, Application->Keyboard());
         const int result = button->property("ModalResult").toInt();
         if (result != 0)
             connect(button, &QPushButton::clicked, this, [this, result] { done(result); });

@@ -242,7 +242,7 @@ int main(int argc, char *argv[])
 
     TApplication application;
     Application->Initialize();
-    UseDetectableAutoRepeat();
+    UseDetectableAutoRepeat(Application->Keyboard());
     Application->CreateForm(Form1);
     if (qEnvironmentVariableIsSet("CALORIMO_QUIT_WHEN_IDLE"))
         QuitWhenIdle();

@@ -1,6 +1,7 @@
 #include "zelEdit.h"
 
 #include "Forms.h"
+#include "Keyboard.h"
 #include "QtColors.h"
 #include "QtStrings.h"
 
@@ -292,7 +293,7 @@ void TzelEdit::SetText(const UnicodeString &Value)
 
 UnicodeString TzelEdit::TextBeforeKeys() const
 {
-    return ToUnicodeString(FKeysDown.TextBefore());
+    return ToUnicodeString(FKeyText.TextBefore());
 }
 
 bool TzelEdit::Admits(const QString &Edited) const
@@ -313,9 +314,14 @@ void TzelEdit::TextChanged()
 {
     if (!isUndoAvailable())
         FWritten = text();
-    FKeysDown.Follow(FShown, text(), cursorPosition(),
-                     FEdit.Source == TSource::Program || !isUndoAvailable());
+    FKeyText.Follow(FShown, text(), cursorPosition(),
+                    FEdit.Source == TSource::Program || !isUndoAvailable());
     FShown = text();
+    // The keys that go down next start from here; a change that keys down in
+    // the field make (the minus rule's rewrite among them) leaves their
+    // start as it was.
+    if (!FKeyboard || FKeyboard->KeysDownIn(this).isEmpty())
+        FKeyText.SetTextBefore(text());
     switch (FEdit.Source) {
     case TSource::Program:
         // The program's own write announces nothing.
@@ -343,12 +349,17 @@ void TzelEdit::AnnounceChangeSoon()
 
 bool TzelEdit::event(QEvent *event)
 {
+    if (event->type() == QEvent::KeyPress) {
+        const QScopedValueRollback<const QKeyEvent *> press(FPressUnderWay,
+                                                            static_cast<QKeyEvent *>(event));
+        return QLineEdit::event(event);
+    }
     if (event->type() != ChangeAnnouncement())
         return QLineEdit::event(event);
     if (OnChangeWithoutKeyUp)
         GuardedEvent([this] { OnChangeWithoutKeyUp(this); });
     // A key held meanwhile starts from what the handler left.
-    FKeysDown.Rebase(text());
+    FKeyText.Rebase(text());
     return true;
 }
 
@@ -435,11 +446,15 @@ void TzelEdit::ReleaseKeysDown()
 {
     // Keys that changed nothing (the Shift of Shift+Tab) end unheard, as if
     // they had gone down elsewhere: leaving a field converts nothing.
-    const bool typed = text() != FKeysDown.TextBefore();
-    const QList<int> keys = FKeysDown.TakeAll();
+    const bool typed = text() != FKeyText.TextBefore();
+    QList<int> keys = FKeyboard ? FKeyboard->TakeKeysDownIn(this) : QList<int>();
+    // The key whose press takes the focus away (Tab, Shift+Tab) went down
+    // here, but moved the focus rather than worked the field.
+    if (FPressUnderWay)
+        keys.removeAll(FPressUnderWay->key());
     if (!typed) {
         // What they typed and took back again is no longer typed.
-        FKeysDown.Rebase(text());
+        FKeyText.Rebase(text());
         return;
     }
     const TShiftState shift = QGuiApplication::keyboardModifiers();
@@ -456,7 +471,7 @@ void TzelEdit::AnnounceKeyUp(int Key, TShiftState Shift, bool KeyDownSeen)
     // The keys still down, and the next ones, start from what the handler
     // left; a key that went down elsewhere leaves their start as it was.
     if (KeyDownSeen)
-        FKeysDown.Rebase(text());
+        FKeyText.Rebase(text());
 }
 
 // A key press: the key goes down in the field (unless it is repeating), and
@@ -464,7 +479,6 @@ void TzelEdit::AnnounceKeyUp(int Key, TShiftState Shift, bool KeyDownSeen)
 void TzelEdit::keyPressEvent(QKeyEvent *event)
 {
     KeepCaretInText();
-    FKeysDown.Press(*event, text());
     const QString typed = IsEditCommand(event) ? QString() : TypedText(event);
     if (typed.isEmpty()) {
         const QScopedValueRollback edit(FEdit, TEditContext{TSource::Key, false});
@@ -514,7 +528,7 @@ void TzelEdit::NoteTyped(char16_t Key, const QString &Before)
 {
     const qsizetype at = cursorPosition() - 1;
     if (Key != u'\0' && text() != Before && at >= 0 && text().at(at) == QChar(Key))
-        FKeysDown.NoteTyped(std::size_t(at));
+        FKeyText.NoteTyped(std::size_t(at));
 }
 
 bool TzelEdit::TypeKept(char16_t Key)
@@ -551,29 +565,11 @@ void TzelEdit::keyReleaseEvent(QKeyEvent *event)
     // A platform that reports a held key as releases and presses marks the
     // releases in between: the key is still down.
     if (!event->isAutoRepeat())
-        AnnounceKeyUp(event->key(), event->modifiers(), FKeysDown.Release(*event));
+        AnnounceKeyUp(event->key(), event->modifiers(), FKeyboard && FKeyboard->WentDownIn(*event, this));
     QLineEdit::keyReleaseEvent(event);
 }
 
-void TzelEdit::TKeysDown::Press(const QKeyEvent &Event, const QString &Text)
-{
-    if (Find(Event) >= 0)
-        return;
-    if (FKeys.isEmpty())
-        FTextBefore = Text;
-    FKeys.append({Event.nativeScanCode(), Event.key()});
-}
-
-bool TzelEdit::TKeysDown::Release(const QKeyEvent &Event)
-{
-    const qsizetype at = Find(Event);
-    if (at < 0)
-        return false;
-    FKeys.removeAt(at);
-    return true;
-}
-
-void TzelEdit::TKeysDown::Follow(const QString &Old, const QString &New, qsizetype Caret, bool Written)
+void TzelEdit::TKeyText::Follow(const QString &Old, const QString &New, qsizetype Caret, bool Written)
 {
     if (Written) {
         FTyped.clear();
@@ -599,28 +595,6 @@ void TzelEdit::TKeysDown::Follow(const QString &Old, const QString &New, qsizety
     for (std::size_t &at : FTyped)
         if (at >= oldEnd)
             at = at - oldEnd + newEnd;
-}
-
-QList<int> TzelEdit::TKeysDown::TakeAll()
-{
-    QList<int> keys;
-    for (const TKey &key : std::as_const(FKeys))
-        keys.append(key.Key);
-    FKeys.clear();
-    return keys;
-}
-
-// By scan code where the platform gives one: a key's code can differ between
-// its press and its release when Shift goes up first.
-qsizetype TzelEdit::TKeysDown::Find(const QKeyEvent &Event) const
-{
-    const quint32 scanCode = Event.nativeScanCode();
-    for (qsizetype i = 0; i < FKeys.size(); ++i) {
-        const TKey &key = FKeys[i];
-        if (scanCode != 0 && key.ScanCode != 0 ? key.ScanCode == scanCode : key.Key == Event.key())
-            return i;
-    }
-    return -1;
 }
 
 void TzelEdit::mousePressEvent(QMouseEvent *event)

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+class TKeyboard;
+
 class TzelEdit : public QLineEdit
 {
     Q_OBJECT
@@ -59,6 +61,11 @@ public:
     QObject *Owner() const { return FOwner; }
     void SetOwner(QObject *Value) { FOwner = Value; }
 
+    // The application's keyboard (Keyboard.h), which tells where each key
+    // went down; it must outlive the field. Without one, no release is a
+    // keystroke of the field and no key is down in it.
+    void SetKeyboard(TKeyboard *Value) { FKeyboard = Value; }
+
     // Text as the program reads and writes it; writing runs no handler and is
     // never cut to MaxLength. Every other change of the text is the user's:
     // typed, or made by the mouse, a menu, a drop, an input method or an
@@ -94,9 +101,9 @@ public:
     TNotifyEvent OnChangeWithoutKeyUp;
 
     // While OnKeyUp runs: whether the released key went down in this field
-    // (its press, or its repeats, arrived here). A release whose press went to
-    // another field, a dialog that has since closed or another application is
-    // no keystroke in this field.
+    // (its press, or its repeats, arrived here), as the keyboard says. A
+    // release whose press went to another field, a dialog that has since
+    // closed or another application is no keystroke in this field.
     bool KeyDownSeen() const { return FRelease && FRelease->KeyDownSeen; }
     // While OnKeyUp runs: the text as it stood before the keys down in the
     // field changed it, that is before the first of them went down, or as the
@@ -110,7 +117,7 @@ public:
     // paste, a drop, Undo or Redo, or a write of the program's, are not
     // typed; a later edit that deletes or replaces a typed character takes
     // it out, and one before it moves it along.
-    const std::vector<std::size_t> &TypedPositions() const { return FKeysDown.Typed(); }
+    const std::vector<std::size_t> &TypedPositions() const { return FKeyText.Typed(); }
 
 protected:
     virtual void DoEnter();
@@ -160,20 +167,15 @@ private:
         TMouse Mouse;
     };
 
-    // The keys down in the field: pressed (or repeating) here and not
-    // released yet, each one keystroke however often it repeats, and the text
-    // they started from.
-    class TKeysDown
+    // What the keys down in the field started from, and what keys typed
+    // since the last announcement. Which keys are down is the keyboard's.
+    class TKeyText
     {
     public:
-        // A press or repeat arriving in the field while it holds Text. A key
-        // already down here repeats, whether the platform flags it or not.
-        void Press(const QKeyEvent &Event, const QString &Text);
-        // The release of a key; false when the key did not go down here.
-        bool Release(const QKeyEvent &Event);
-        // The keys still down, in the order they went down; all forgotten.
-        QList<int> TakeAll();
         const QString &TextBefore() const { return FTextBefore; }
+        // The text changed while no key was down in the field: the next keys
+        // start from it.
+        void SetTextBefore(const QString &Text) { FTextBefore = Text; }
         // The text that the keys still down, and the next ones, start from;
         // nothing in it is typed.
         void Rebase(const QString &Text)
@@ -191,13 +193,6 @@ private:
         void Follow(const QString &Old, const QString &New, qsizetype Caret, bool Written);
 
     private:
-        struct TKey
-        {
-            quint32 ScanCode;
-            int Key;
-        };
-        qsizetype Find(const QKeyEvent &Event) const;
-        QList<TKey> FKeys;
         QString FTextBefore;
         std::vector<std::size_t> FTyped;
     };
@@ -243,7 +238,10 @@ private:
 
     TEditContext FEdit;
     std::optional<TFocusSession> FSession;
-    TKeysDown FKeysDown;
+    TKeyboard *FKeyboard = nullptr;
+    TKeyText FKeyText;
+    // The key press the field is handling, for the length of the call.
+    const QKeyEvent *FPressUnderWay = nullptr;
     std::optional<TRelease> FRelease;
 };
 

@@ -7,6 +7,7 @@
 #include "FieldRules.h"
 #include "Fonts.h"
 #include "Forms.h"
+#include "Keyboard.h"
 #include "ScreenCentre.h"
 #include "UAbout.h"
 #include "zelEdit.h"
@@ -134,10 +135,15 @@ void TForm1::BindEvents()
     Edit2->OnExit = TNotifyEvent(this, &TForm1::Edit2Exit);
     Edit1->OnChangeWithoutKeyUp = TNotifyEvent(this, &TForm1::Edit1ChangeWithoutKeyUp);
     Edit2->OnChangeWithoutKeyUp = TNotifyEvent(this, &TForm1::Edit2ChangeWithoutKeyUp);
+    // The program's one keyboard tells where each key went down and which
+    // presses repeat.
+    TKeyboard &keyboard = Application->Keyboard();
+    Edit1->SetKeyboard(&keyboard);
+    Edit2->SetKeyboard(&keyboard);
     // Whatever the handler raises goes to the application's error box.
     connect(Button1, &QPushButton::clicked, this,
             [this] { GuardedEvent([this] { Button1Click(Button1); }); });
-    ClickOnPlainEnter(Button1);
+    ClickOnPlainEnter(Button1, keyboard);
 }
 
 void TForm1::Edit1KeyPress(QObject *, char16_t &Key)
@@ -150,22 +156,30 @@ void TForm1::Edit2KeyPress(QObject *, char16_t &Key)
     FRules->KeyPress(TScale::Fahrenheit, Key);
 }
 
-// A release whose press the field never saw (the Enter that closed the error
-// box or the About window, a Tab from the other field) is no keystroke here.
 void TForm1::Edit1KeyUp(QObject *, int &, TShiftState)
 {
-    if (!Edit1->KeyDownSeen())
-        return;
-    const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->KeyUp(TScale::Celsius, Edit1->TypedPositions());
+    FieldKeyUp(TScale::Celsius, *Edit1);
 }
 
 void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
 {
-    if (!Edit2->KeyDownSeen())
+    FieldKeyUp(TScale::Fahrenheit, *Edit2);
+}
+
+// The one place that makes a key's release a keystroke of a field, by two
+// facts with two owners. First, the key went down in the field: the keyboard
+// says so, through the field (KeyDownSeen). A release whose press the field
+// never saw (the Enter that closed the error box or the About window, a Tab
+// from the other field) is no keystroke here, and leaves a partner that the
+// user has just pasted into as it is. Then the rules convert only a text that
+// changed since they last converted it (or that failed): a key that changed
+// nothing (an arrow, Shift) rewrites nothing.
+void TForm1::FieldKeyUp(TScale Scale, TzelEdit &Field)
+{
+    if (!Field.KeyDownSeen())
         return;
     const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->KeyUp(TScale::Fahrenheit, Edit2->TypedPositions());
+    FRules->KeyUp(Scale, Field.TypedPositions());
 }
 
 // A paste, drop or Undo by mouse or menu, or an input method's commit, is

@@ -54,6 +54,7 @@ public:
 
 private:
     void BindEvents();
+    void FieldKeyUp(TScale Scale, TzelEdit &Field);
 
     std::unique_ptr<Ui::TForm1> ui;
     std::unique_ptr<TFieldText> FCelsiusText;

@@ -1,5 +1,7 @@
 #include "Buttons.h"
 
+#include "Keyboard.h"
+
 #include <QAbstractButton>
 #include <QEvent>
 #include <QKeyEvent>
@@ -10,8 +12,9 @@ namespace {
 class TEnterClicks final : public QObject
 {
 public:
-    explicit TEnterClicks(QAbstractButton *Button)
+    TEnterClicks(QAbstractButton *Button, const TKeyboard &Keyboard)
         : QObject(Button)
+        , FKeyboard(Keyboard)
     {
     }
 
@@ -28,10 +31,13 @@ protected:
         constexpr Qt::KeyboardModifiers chords
             = Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
         auto *button = static_cast<QAbstractButton *>(Watched);
-        if (!(keyEvent->modifiers() & chords) && !keyEvent->isAutoRepeat() && button->isEnabled())
+        if (!(keyEvent->modifiers() & chords) && !FKeyboard.IsRepeat(*keyEvent) && button->isEnabled())
             button->click();
         return true;
     }
+
+private:
+    const TKeyboard &FKeyboard;
 };
 
 // A dialog clicks its default button on an Enter that no button takes (the
@@ -39,8 +45,9 @@ protected:
 class TEnterRepeatsClickNothing final : public QObject
 {
 public:
-    explicit TEnterRepeatsClickNothing(QWidget *Window)
+    TEnterRepeatsClickNothing(QWidget *Window, const TKeyboard &Keyboard)
         : QObject(Window)
+        , FKeyboard(Keyboard)
     {
         setObjectName(Name());
     }
@@ -55,17 +62,20 @@ protected:
             return false;
         const auto *keyEvent = static_cast<QKeyEvent *>(Event);
         return (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter)
-               && keyEvent->isAutoRepeat();
+               && FKeyboard.IsRepeat(*keyEvent);
     }
+
+private:
+    const TKeyboard &FKeyboard;
 };
 
 } // namespace
 
-void ClickOnPlainEnter(QAbstractButton *Button)
+void ClickOnPlainEnter(QAbstractButton *Button, const TKeyboard &Keyboard)
 {
-    Button->installEventFilter(new TEnterClicks(Button));
+    Button->installEventFilter(new TEnterClicks(Button, Keyboard));
     QWidget *window = Button->window();
     if (window != Button
         && !window->findChild<QObject *>(TEnterRepeatsClickNothing::Name(), Qt::FindDirectChildrenOnly))
-        window->installEventFilter(new TEnterRepeatsClickNothing(window));
+        window->installEventFilter(new TEnterRepeatsClickNothing(window, Keyboard));
 }

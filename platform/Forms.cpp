@@ -110,6 +110,9 @@ TApplication::TApplication()
 {
     Q_ASSERT(qApp);
     Application = this;
+    // The keyboard hears the keys after this object's filter, which hands
+    // those for the error box to the box: they go down there.
+    FKeyboard = std::make_unique<TKeyboard>();
     // One filter sees every object's events, the main window's among them.
     qApp->installEventFilter(this);
 }

@@ -5,6 +5,7 @@
 
 #include "Classes.h"
 #include "FormatSettings.h"
+#include "Keyboard.h"
 #include "SysUtils.h"
 
 #include <QList>
@@ -91,6 +92,10 @@ public:
     // re-read.
     const TFormatSettings &FormatSettings() const { return FFormatSettings; }
 
+    // The program's one keyboard: what every key is doing, for the windows
+    // and controls that are handed it (Keyboard.h).
+    TKeyboard &Keyboard() { return *FKeyboard; }
+
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override;
 
@@ -114,6 +119,7 @@ private:
     TErrorBox FErrorBox;
     std::unique_ptr<TErrorReport> FReport;
     TFormatSettings FFormatSettings;
+    std::unique_ptr<TKeyboard> FKeyboard;
     // Windows announces regional-settings changes only as window messages.
     class TSettingsWatcher;
     std::unique_ptr<TSettingsWatcher> FSettingsWatcher;

@@ -2,7 +2,8 @@
 
 // The one list of the events that are the user's input, for every filter that
 // watches the whole application: the error box keeps them from the other
-// windows, the idle caret wakes on them.
+// windows, the idle caret wakes on them, the keyboard (Keyboard.h) follows
+// the keys.
 
 #include <QEvent>
 

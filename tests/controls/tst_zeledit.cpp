@@ -29,6 +29,7 @@ struct TTestWindow : QWidget
         auto *layout = new QVBoxLayout(this);
         for (TzelEdit *&edit : Edits) {
             edit = new TzelEdit(this);
+            edit->SetKeyboard(&Application->Keyboard());
             layout->addWidget(edit);
         }
         layout->addWidget(new QPushButton(QStringLiteral("OK"), this));

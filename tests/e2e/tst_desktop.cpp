@@ -134,8 +134,9 @@ private:
         if (!Watched->isWindowType() || Event->type() == QEvent::ShortcutOverride)
             return false;
         TKeyCount &count = FKeys[code];
+        // A repeat is what the program's keyboard takes for one.
         if (Event->type() == QEvent::KeyPress)
-            ++(Event->isAutoRepeat() ? count.Repeats : count.Presses);
+            ++(Application && Application->Keyboard().IsRepeat(*Event) ? count.Repeats : count.Presses);
         else
             ++(Event->isAutoRepeat() ? count.RepeatReleases : count.Releases);
         return false;
@@ -764,7 +765,7 @@ int main(int argc, char *argv[])
     // As the program starts.
     TApplication application;
     Application->Initialize();
-    DetectableAutoRepeat = UseDetectableAutoRepeat();
+    DetectableAutoRepeat = UseDetectableAutoRepeat(Application->Keyboard());
     Application->CreateForm(Form1);
 
     TUser user(argc, argv);
