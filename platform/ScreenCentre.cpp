@@ -3,6 +3,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
+#include <QGuiApplication>
 #include <QEvent>
 #include <QMargins>
 #include <QMetaObject>
@@ -78,10 +79,13 @@ public:
         default:
             return false;
         }
-        if (window == FWindow->internalWinId())
-            // After Qt has read the event: the frame it reports is then the
-            // new one.
-            QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
+        if (window != FWindow->internalWinId())
+            return false;
+        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
+            FAnswered = true;
+        // After Qt has read the event: the frame and the place it reports
+        // are then the new ones.
+        QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
 #else
         Q_UNUSED(EventType);
         Q_UNUSED(Message);
@@ -101,13 +105,16 @@ protected:
                 QMargins frame = FrameMargins(FWindow);
                 if (frame.isNull())
                     frame = FramedNeighbour(FWindow);
-                FCorrectedFrom = QRect();
                 Centre(frame);
                 Pend();
             }
         } else if (FPending
                    && (Event->type() == QEvent::Move || Event->type() == QEvent::Expose
                        || Event->type() == QEvent::Resize)) {
+            // Where the X events are not read, the window system's own
+            // reports of the window answer the last request.
+            if (!FReadsX11 && Event->spontaneous())
+                FAnswered = true;
             Check();
         }
         return false;
@@ -119,6 +126,9 @@ private:
         if (FPending)
             return;
         FPending = true;
+#if defined(CALORIMO_XCB)
+        FReadsX11 = QGuiApplication::platformName() == QLatin1String("xcb");
+#endif
         // The window manager frames the window before it shows it; the
         // client area may keep its place, so that no move follows.
         if (QWindow *handle = FWindow->windowHandle())
@@ -148,15 +158,16 @@ private:
             return;
         // The frame as the window manager reports it; frameGeometry() can
         // still hold the unframed client area at the first expose.
-        const QRect client = FWindow->geometry();
-        if (client.marginsAdded(frame).center() == FCentre) {
-            if (FWindow->windowHandle()->isExposed())
+        if (FWindow->geometry().marginsAdded(frame).center() == FCentre) {
+            // Qt takes the place asked for as the window's at once: settled
+            // only once the window manager has answered with it.
+            if (FAnswered && FWindow->windowHandle()->isExposed())
                 Settle();
-        } else if (client == FCorrectedFrom) {
-            // The window manager put it back where it stood: its choice.
-            Settle();
-        } else {
-            FCorrectedFrom = client;
+        } else if (Centred(frame) != FAsked || FWindow->geometry() != FAskedFrom) {
+            // Asked again only for another frame or once the window manager
+            // has moved the window somewhere else: until it has answered the
+            // last request the window stands where it stood, and one that
+            // will not move it is not asked again and again.
             Centre(frame);
         }
     }
@@ -165,17 +176,34 @@ private:
     // framed would be taken for the client's.
     void Centre(const QMargins &Frame)
     {
+        FAsked = Centred(Frame);
+        FAskedFrom = FWindow->geometry();
+        if (FAsked != FAskedFrom)
+            FAnswered = false;
+        FWindow->setGeometry(FAsked);
+    }
+
+    // The client area of the window centred in the frame Frame.
+    QRect Centred(const QMargins &Frame) const
+    {
         QRect outer = QRect(QPoint(), FWindow->size()).marginsAdded(Frame);
         outer.moveCenter(FCentre);
-        FWindow->setGeometry(outer.marginsRemoved(Frame));
+        return outer.marginsRemoved(Frame);
     }
 
     QWidget *FWindow;
     QPoint FCentre;
-    // Where the window stood when it was last centred again.
-    QRect FCorrectedFrom;
+    // The client area last asked of the window manager, and where the window
+    // stood then.
+    QRect FAsked;
+    QRect FAskedFrom;
     // Whether the placement still waits for the window manager.
     bool FPending = false;
+    // Whether the window system has reported the window's place since the
+    // last request.
+    bool FAnswered = false;
+    // Whether those reports are read from the X events (on X11).
+    bool FReadsX11 = false;
 };
 
 } // namespace

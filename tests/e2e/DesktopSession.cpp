@@ -145,9 +145,26 @@ TDesktopSession::~TDesktopSession()
 bool TDesktopSession::Open()
 {
     const QString error = FInput.Open();
-    if (!error.isEmpty())
+    if (!error.isEmpty()) {
         NoteFailure(error);
-    return error.isEmpty();
+        return false;
+    }
+    if (!FInput.WindowManagerRuns())
+        return true;
+    // A window manager announces itself before it is done starting: it is
+    // ready once it has framed a window of the test's own.
+    const unsigned long window = FInput.CreateWindow();
+    const QDeadlineTimer deadline(Patience);
+    while (!(FInput.Framed(window) && FInput.Viewable(window))) {
+        if (deadline.hasExpired()) {
+            FInput.DestroyWindow(window);
+            NoteFailure(QStringLiteral("the window manager framed no window within %1 s").arg(Patience / 1000));
+            return false;
+        }
+        FProgram.waitForReadyRead(5);
+    }
+    FInput.DestroyWindow(window);
+    return true;
 }
 
 bool TDesktopSession::Running() const
@@ -295,17 +312,12 @@ bool TDesktopSession::Flush()
         NoteFailure(QStringLiteral("the program has ended (status %1)").arg(FProgram.exitCode()));
         return false;
     }
-    const unsigned long focus = FInput.KeyboardFocus();
-    bool ours = false;
-    for (const TProgramWindow &window : FState.Windows())
-        ours = ours || window.Id == focus;
+    const QString owner = KeyboardOwner();
     const bool grabbed = FInput.KeyboardGrabbed();
-    NoteFailure(QStringLiteral("the program did not answer a synchronisation within %1 s (the X server "
-                               "gives the keyboard to window 0x%2, %3%4); it last showed: %5")
+    NoteFailure(QStringLiteral("the program did not answer a synchronisation within %1 s (%2%3); "
+                               "it last showed: %4")
                     .arg(Patience / 1000)
-                    .arg(focus, 0, 16)
-                    .arg(ours ? QStringLiteral("one of the program's") : QStringLiteral("not one of the program's"),
-                         grabbed ? QStringLiteral(", and another client has it grabbed") : QString(),
+                    .arg(owner, grabbed ? QStringLiteral(", and another client has it grabbed") : QString(),
                          FState.Describe()));
     return false;
 }
@@ -390,7 +402,22 @@ void TDesktopSession::SetPrimarySelection(const QByteArray &Text)
 
 void TDesktopSession::Fail(const QString &Expectation)
 {
-    NoteFailure(QStringLiteral("expected %1; the program showed: %2").arg(Expectation, FState.Describe()));
+    NoteFailure(QStringLiteral("expected %1; the program showed: %2; %3")
+                    .arg(Expectation, FState.Describe(), KeyboardOwner()));
+}
+
+QString TDesktopSession::KeyboardOwner()
+{
+    const unsigned long focus = FInput.KeyboardFocus();
+    QString owner = QStringLiteral("another client's window");
+    if (focus == 0)
+        owner = QStringLiteral("no window");
+    else if (focus == 1)
+        owner = QStringLiteral("the window under the pointer");
+    for (const TProgramWindow &window : FState.Windows())
+        if (window.Id == focus)
+            owner = window.Name;
+    return QStringLiteral("the X server gives the keyboard to %1 (0x%2)").arg(owner).arg(focus, 0, 16);
 }
 
 bool TDesktopSession::ReadAnswer(quint32 Token, int Timeout)

@@ -106,8 +106,9 @@ public:
     TDesktopSession(const TDesktopSession &) = delete;
     TDesktopSession &operator=(const TDesktopSession &) = delete;
 
-    // Opens the XTest connection; false, with Why() saying so, if the display
-    // or XTest is missing.
+    // Opens the XTest connection and, if a window manager runs, waits until it
+    // frames windows; false, with Why() saying so, if the display or XTest is
+    // missing.
     bool Open();
 
     // Starts the program with Arguments and, besides the desktop's
@@ -172,6 +173,8 @@ public:
 private:
     bool ReadAnswer(quint32 Token, int Timeout);
     void Serve();
+    // Which window the X server gives the keyboard to, named.
+    QString KeyboardOwner();
     void NoteFailure(const QString &Text);
 
     TXTestInput FInput;

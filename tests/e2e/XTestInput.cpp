@@ -178,6 +178,22 @@ bool TXTestInput::WindowManagerRuns()
     return announced;
 }
 
+bool TXTestInput::Framed(unsigned long Window)
+{
+    Display *display = FDisplay->Connection;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool read = XGetWindowProperty(display, Window, XInternAtom(display, "_NET_FRAME_EXTENTS", False),
+                                         0, 4, False, XA_CARDINAL, &type, &format, &count, &after, &data)
+                      == Success;
+    const bool framed = read && type == XA_CARDINAL && count == 4;
+    if (data)
+        XFree(data);
+    return framed;
+}
+
 void TXTestInput::OwnPrimarySelection(const QByteArray &Text)
 {
     Display *display = FDisplay->Connection;

@@ -44,6 +44,9 @@ public:
 
     // Whether a window manager has announced itself on the root window.
     bool WindowManagerRuns();
+    // Whether the window manager has framed Window and said how (the frame
+    // extents property).
+    bool Framed(unsigned long Window);
 
     // Makes Text the primary selection, owned by this connection, and answers
     // requests for it whenever ServeSelection() runs (the text as UTF-8 and

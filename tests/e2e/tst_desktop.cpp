@@ -145,9 +145,12 @@ void TestDesktop::keyReleasedInAnotherApplicationPressesAgain()
                               QStringLiteral("the release of the second press")),
              FDesktop.Why());
     const TProgramState::TKeyCount count = FDesktop.State().Keys(code);
-    QCOMPARE(count.Presses, 2);
-    QCOMPARE(count.Repeats, 0);
-    QCOMPARE(count.Releases, 1);
+    QVERIFY2(count.Presses == 2 && count.Repeats == 0 && count.Releases == 1,
+             qPrintable(QStringLiteral("expected two presses, no repeat and one release; the program got "
+                                       "%1 presses, %2 repeats, %3 releases")
+                            .arg(count.Presses)
+                            .arg(count.Repeats)
+                            .arg(count.Releases)));
 }
 
 void TestDesktop::digitHeldOverAFocusChange_data()
