@@ -125,7 +125,7 @@ bool FrameCentred(const TProgramWindow &Window, QString &Report)
                  .arg(Window.Screen.height())
                  .arg(off.x())
                  .arg(off.y());
-    return Window.Framed && qAbs(off.x()) <= 0.5 && qAbs(off.y()) <= 0.5;
+    return qAbs(off.x()) <= 0.5 && qAbs(off.y()) <= 0.5;
 }
 
 TDesktopSession::TDesktopSession()
@@ -211,13 +211,15 @@ bool TDesktopSession::Start(const QStringList &Arguments, const QStringList &Env
         return false;
     const bool framing = WindowManagerRuns();
     return WaitFor(
-        [framing](const TProgramState &State) {
+        [this, framing](const TProgramState &State) {
             const std::optional<TProgramWindow> converter = State.Window(QStringLiteral("the converter"));
-            return converter && (converter->Framed || !framing)
-                && State.Active() == u"the converter" && State.Focus() == u"Edit1";
+            QString report;
+            return converter && (converter->Framed || !framing) && (FrameCentred(*converter, report) || !framing)
+                && State.Active() == u"the converter" && State.Focus() == u"Edit1"
+                && FInput.KeyboardFocus() == converter->Id;
         },
-        QStringLiteral("the converter active with the focus in Celsius%1")
-            .arg(framing ? QStringLiteral(", in a frame of the window manager") : QString()));
+        QStringLiteral("the converter active with the keyboard and the focus in Celsius%1")
+            .arg(framing ? QStringLiteral(", centred by the frame of the window manager") : QString()));
 }
 
 bool TDesktopSession::Stop()
@@ -296,8 +298,8 @@ bool TDesktopSession::Click(QPoint Global, unsigned Button)
 
 QPoint TDesktopSession::CentreOf(const QString &Window, const QString &Control)
 {
-    if (FState.IsNull())
-        (void)Flush();
+    // Where the window stands now.
+    (void)Flush();
     const std::optional<TProgramWindow> window = FState.Window(Window);
     return window ? window->Centre(Control) : QPoint();
 }
@@ -343,8 +345,14 @@ bool TDesktopSession::WaitFor(const std::function<bool(const TProgramState &)> &
 
 bool TDesktopSession::WaitForActive(const QString &Window)
 {
-    return WaitFor([Window](const TProgramState &State) { return State.Active() == Window; },
-                   Window + QStringLiteral(" active"));
+    // Qt's word and the X server's: a window restored or raised can be active
+    // for Qt a moment before the server sends it the keys.
+    return WaitFor(
+        [this, Window](const TProgramState &State) {
+            const std::optional<TProgramWindow> window = State.Window(Window);
+            return State.Active() == Window && window && FInput.KeyboardFocus() == window->Id;
+        },
+        Window + QStringLiteral(" active, with the keyboard"));
 }
 
 bool TDesktopSession::Command(const QString &Command)

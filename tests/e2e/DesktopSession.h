@@ -113,8 +113,9 @@ public:
 
     // Starts the program with Arguments and, besides the desktop's
     // environment (decimal point, no translation), Environment, and waits
-    // until its converter is active with the focus in Celsius and, when a
-    // window manager runs, framed.
+    // until its converter is active with the keyboard and the focus in
+    // Celsius and, when a window manager runs, framed and centred by its
+    // frame: in its place for good.
     bool Start(const QStringList &Arguments = {}, const QStringList &Environment = {});
     // Starts the program and waits only for the probe: the caller waits for
     // what it expects (a start without a window manager, say).
@@ -135,7 +136,8 @@ public:
     // once the program has read the release and handled it, whichever of its
     // windows it went to and whatever the window manager did with it first.
     bool Click(QPoint Global, unsigned Button = 1);
-    // The centre of a control of one of the program's windows, as last seen.
+    // The centre of a control of one of the program's windows, where it
+    // stands now.
     QPoint CentreOf(const QString &Window, const QString &Control);
 
     // Waits until the program has handled every input sent so far; the state
@@ -145,6 +147,8 @@ public:
     // awaited for the failure message.
     bool WaitFor(const std::function<bool(const TProgramState &)> &Condition,
                  const QString &Expectation);
+    // Waits until Window is the active one, for the program and for the X
+    // server, which sends it the keys from then on.
     bool WaitForActive(const QString &Window);
     const TProgramState &State() const { return FState; }
 

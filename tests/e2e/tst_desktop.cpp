@@ -78,7 +78,11 @@ void TestDesktop::initTestCase()
 
 void TestDesktop::init()
 {
-    QVERIFY2(FDesktop.Start(), FDesktop.Why());
+    // The start position's own case waits for it itself.
+    if (QTest::currentTestFunction() == QByteArrayLiteral("startsCentredByItsFrame"))
+        QVERIFY2(FDesktop.Launch(), FDesktop.Why());
+    else
+        QVERIFY2(FDesktop.Start(), FDesktop.Why());
 }
 
 void TestDesktop::cleanup()
@@ -95,10 +99,14 @@ void TestDesktop::startsCentredByItsFrame()
     QVERIFY2(FDesktop.WaitFor(
                  [&report](const TProgramState &State) {
                      const std::optional<TProgramWindow> converter = State.Window(Converter);
-                     return converter && FrameCentred(*converter, report);
+                     return converter && converter->Framed && FrameCentred(*converter, report);
                  },
                  QStringLiteral("the converter centred by its frame")),
              qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + report));
+    // And there it stays, with the keyboard.
+    QVERIFY2(FDesktop.WaitForActive(Converter), FDesktop.Why());
+    const std::optional<TProgramWindow> converter = FDesktop.State().Window(Converter);
+    QVERIFY2(converter && FrameCentred(*converter, report), qPrintable(report));
 }
 
 // The platform's part of a held key: the X server sends no release until the
@@ -317,7 +325,7 @@ void TestDesktop::aboutWindowMinimisedComesBack()
     QVERIFY2(FDesktop.WaitFor(
                  [&report](const TProgramState &State) {
                      const std::optional<TProgramWindow> about = State.Window(About);
-                     return about && FrameCentred(*about, report);
+                     return about && about->Framed && FrameCentred(*about, report);
                  },
                  QStringLiteral("the About window centred by its frame")),
              qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + report));
@@ -330,11 +338,11 @@ void TestDesktop::aboutWindowMinimisedComesBack()
     QVERIFY2(FDesktop.WaitFor(
                  [this, about](const TProgramState &State) {
                      const std::optional<TProgramWindow> window = State.Window(About);
-                     return window && !window->Minimised && FDesktop.Input().Viewable(about)
-                         && State.Active() == About;
+                     return window && !window->Minimised && FDesktop.Input().Viewable(about);
                  },
-                 QStringLiteral("the minimised About window back on the screen and active")),
+                 QStringLiteral("the minimised About window back on the screen")),
              FDesktop.Why());
+    QVERIFY2(FDesktop.WaitForActive(About), FDesktop.Why());
 
     // Closed with Enter; the converter takes keys again.
     FDesktop.Tap("Return");
