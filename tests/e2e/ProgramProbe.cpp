@@ -3,6 +3,7 @@
 #include "Classes.h"
 #include "Forms.h"
 #include "Keyboard.h"
+#include "QtStrings.h"
 #include "UAbout.h"
 #include "Unit1.h"
 #include "zelEdit.h"
