@@ -1,0 +1,197 @@
+#include "Dialogs.h"
+
+#include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QByteArray>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+#include <QWindow>
+
+#ifdef CALORIMO_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+// Whether Window is Dialog's or stands over it: the dialog itself, or a
+// window transient for it (a box it opened, a context menu of its text).
+bool OwnedBy(const QWidget *Window, const QWidget *Dialog)
+{
+    const QWindow *const dialogWindow = Dialog->windowHandle();
+    for (const QWindow *window = Window->windowHandle(); window && dialogWindow;
+         window = window->transientParent())
+        if (window == dialogWindow)
+            return true;
+    for (const QWidget *widget = Window; widget; widget = widget->parentWidget())
+        if (widget == Dialog)
+            return true;
+    return false;
+}
+
+class TDialogOf final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    TDialogOf(QDialog *Dialog, QWidget *Opener, QAbstractButton *EndButton)
+        : QObject(Dialog)
+        , FDialog(Dialog)
+        , FOpener(Opener)
+        , FEndButton(EndButton)
+    {
+        Dialog->installEventFilter(this);
+    }
+
+    ~TDialogOf() override { StopWatching(); }
+
+    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+    {
+#ifdef CALORIMO_XCB
+        // Another client's XDestroyWindow (xdotool windowclose): Qt's xcb
+        // plugin says nothing of it, and the modal run would wait for a
+        // window that no longer exists.
+        if (EventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(Message);
+        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+            return false;
+        const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(Message);
+        if (FDialog && FDialog->internalWinId() != 0
+            && destroyed->window == xcb_window_t(FDialog->internalWinId()))
+            QMetaObject::invokeMethod(this, &TDialogOf::EndAsDestroyed, Qt::QueuedConnection);
+#else
+        Q_UNUSED(EventType);
+        Q_UNUSED(Message);
+#endif
+        return false;
+    }
+
+    // What the dialog does once its window is gone, whoever destroyed it.
+    void EndAsDestroyed()
+    {
+        if (FDialog && FDialog->isVisible() && FEndButton)
+            FEndButton->click();
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == FDialog) {
+            switch (Event->type()) {
+            case QEvent::Show:
+                if (!Event->spontaneous())
+                    Shown();
+                break;
+            case QEvent::Hide:
+                if (!Event->spontaneous())
+                    Hidden();
+                break;
+            case QEvent::WindowStateChange:
+                if (FDialog->windowState().testFlag(Qt::WindowMinimized))
+                    QMetaObject::invokeMethod(this, &TDialogOf::BringBack, Qt::QueuedConnection);
+                break;
+            default:
+                break;
+            }
+        } else if (Event->type() == QEvent::WindowActivate && Watched->isWidgetType()) {
+            OtherActivated(static_cast<QWidget *>(Watched));
+        }
+        return false;
+    }
+
+private:
+    void Shown()
+    {
+        QWidget *opener = FOpener ? FOpener->window() : QApplication::activeWindow();
+        if (opener == FDialog)
+            opener = nullptr;
+        FShownOver = opener;
+        // Transient for the opener rather than for the application as a
+        // whole: a window manager that minimises it then minimises the
+        // opener with it, and a compositor keeps it over the opener.
+        if (opener && opener->windowHandle() && FDialog->windowHandle())
+            FDialog->windowHandle()->setTransientParent(opener->windowHandle());
+        if (!FWatching) {
+            FWatching = true;
+            qApp->installEventFilter(this);
+            qApp->installNativeEventFilter(this);
+        }
+    }
+
+    void Hidden()
+    {
+        StopWatching();
+        const QPointer<QWidget> shownOver = FShownOver;
+        FShownOver = nullptr;
+        ActivateAgain(shownOver);
+    }
+
+    void StopWatching()
+    {
+        if (!FWatching)
+            return;
+        FWatching = false;
+        if (qApp) {
+            qApp->removeEventFilter(this);
+            qApp->removeNativeEventFilter(this);
+        }
+    }
+
+    // The dialog cannot be minimised, but some window managers offer it the
+    // button all the same. Minimised, it would leave the opener in sight and
+    // taking no input, with nothing on the screen to say why: it comes back
+    // at once, in front and active.
+    void BringBack()
+    {
+        if (!FDialog || !FDialog->isVisible())
+            return;
+        if (FDialog->windowState().testFlag(Qt::WindowMinimized))
+            FDialog->setWindowState(FDialog->windowState() & ~Qt::WindowMinimized);
+        FDialog->show();
+        ToFront();
+    }
+
+    void ToFront()
+    {
+        if (!FDialog || !FDialog->isVisible())
+            return;
+        FDialog->raise();
+        FDialog->activateWindow();
+    }
+
+    // A window that the dialog blocks was activated (a click on it, the task
+    // bar, a window manager that does not hand the activation of a blocked
+    // window on): the dialog comes to the front with the keyboard, unless
+    // another modal window now stands over it.
+    void OtherActivated(QWidget *Activated)
+    {
+        if (!Activated->isWindow() || !FDialog->isVisible() || OwnedBy(Activated, FDialog)
+            || QApplication::activeModalWidget() != FDialog)
+            return;
+        ToFront();
+    }
+
+    QPointer<QDialog> FDialog;
+    QPointer<QWidget> FOpener;
+    QPointer<QAbstractButton> FEndButton;
+    // The window it was shown over, from its showing until it hides.
+    QPointer<QWidget> FShownOver;
+    // Whether the application's events are watched (while it is shown).
+    bool FWatching = false;
+};
+
+} // namespace
+
+void ActivateAgain(QWidget *Window)
+{
+    if (Window && Window->isVisible())
+        Window->activateWindow();
+}
+
+void MakeDialogOf(QDialog *Dialog, QWidget *Opener, QAbstractButton *EndButton)
+{
+    new TDialogOf(Dialog, Opener, EndButton);
+}
