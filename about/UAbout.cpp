@@ -7,6 +7,7 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "ScreenCentre.h"
+#include "ScreenDensity.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -114,6 +115,7 @@ TFormAbout::TFormAbout(QWidget *parent)
     // Centred at every showing on the screen of the window that opened it;
     // not on a restore from the task bar.
     CentreFrameWhenShown(this);
+    KeepSizeOnEveryScreen(this);
 
     // On the screen it is the dialog of the window that opened it, which it
     // gives the activation back to when it closes; a window that another

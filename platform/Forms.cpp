@@ -1,6 +1,7 @@
 #include "Forms.h"
 
 #include "Dialogs.h"
+#include "ScreenDensity.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -101,6 +102,7 @@ public:
     TErrorBoxWindow(const QString &Caption, QWidget *Owner)
         : QMessageBox(QMessageBox::Critical, Caption, QString(), QMessageBox::Ok, Owner)
     {
+        KeepSizeOnEveryScreen(this);
     }
 
 protected:
@@ -222,6 +224,10 @@ int TApplication::Run()
     if (!FMainForm)
         return 0;
     FMainForm->show();
+    // The window manager activates a new window, but without one nobody
+    // would: the keys would go to whatever window the pointer is over, and
+    // Qt would take none of them for the main window's focused field.
+    FMainForm->activateWindow();
     const int code = QApplication::exec();
     DestroyForms();
     return code;

@@ -1,0 +1,57 @@
+#include "ScreenDensity.h"
+
+#include <QEvent>
+#include <QObject>
+#include <QRect>
+#include <QSize>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+
+class TSizeOnEveryScreen final : public QObject
+{
+public:
+    explicit TSizeOnEveryScreen(QWidget *Window)
+        : QObject(Window)
+        , FWindow(Window)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == FWindow
+            && (Event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+                || Event->type() == QEvent::DevicePixelRatioChange
+#endif
+                ))
+            Refit();
+        return false;
+    }
+
+private:
+    void Refit()
+    {
+        QWindow *const window = FWindow->windowHandle();
+        if (!window || !window->handle())
+            return;
+        // The widget's size is still the logical one; the native window is
+        // set to it again, which the platform converts at the new density
+        // (the size hints go along with the geometry).
+        const QSize logical = FWindow->size();
+        window->setMinimumSize(FWindow->minimumSize());
+        window->setMaximumSize(FWindow->maximumSize());
+        window->resize(logical);
+    }
+
+    QWidget *FWindow;
+};
+
+} // namespace
+
+void KeepSizeOnEveryScreen(QWidget *Window)
+{
+    Window->installEventFilter(new TSizeOnEveryScreen(Window));
+}
