@@ -35,7 +35,9 @@ private:
     void Refit()
     {
         QWindow *const window = FWindow->windowHandle();
-        if (!window || !window->handle())
+        // Until its first exposure the window is still being placed, and
+        // the platform makes it at the density of the screen it is placed on.
+        if (!window || !window->handle() || !window->isExposed())
             return;
         // The widget's size is still the logical one; the native window is
         // set to it again, which the platform converts at the new density
