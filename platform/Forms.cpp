@@ -6,6 +6,9 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QWidget>
@@ -94,6 +97,21 @@ bool BelongsTo(const QObject *Watched, const QWidget *Box)
     return false;
 }
 
+// The stop icon at 32 pixels and at twice that for dense screens. The
+// style's own comes at 32 pixels only, which a dense screen blows up.
+const QIcon &StopIcon()
+{
+    static const QIcon icon = [] {
+        QIcon stop;
+        for (const QString &file : {QStringLiteral(":/platform/stop.png"),
+                                    QStringLiteral(":/platform/stop@2x.png")})
+            if (QFile::exists(file))
+                stop.addFile(file);
+        return stop;
+    }();
+    return icon;
+}
+
 // The error box. Its stop icon is drawn for the density of the screen it is
 // on, again whenever it moves to another.
 class TErrorBoxWindow final : public QMessageBox
@@ -103,6 +121,7 @@ public:
         : QMessageBox(QMessageBox::Critical, Caption, QString(), QMessageBox::Ok, Owner)
     {
         KeepSizeOnEveryScreen(this);
+        ShowStopIcon();
     }
 
 protected:
@@ -114,8 +133,20 @@ protected:
             || Event->type() == QEvent::DevicePixelRatioChange
 #endif
         )
-            setIcon(icon());
+            ShowStopIcon();
         return handled;
+    }
+
+private:
+    // Into the box's own icon label, so that the box stays a Critical one
+    // (its sound, what a screen reader announces); setIconPixmap would make
+    // it a box without an icon kind.
+    void ShowStopIcon()
+    {
+        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+        if (!label || StopIcon().isNull())
+            return;
+        label->setPixmap(StopIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
     }
 };
 
