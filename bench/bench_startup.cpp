@@ -1,6 +1,7 @@
 // Start-up as a whole process: from the fork to the exit of a program that
 // shows its window, waits until it is on the screen and idle, and quits
-// (CALORIMO_QUIT_WHEN_IDLE). The program and the baseline alternate run by
+// (CALORIMO_QUIT_WHEN_IDLE; for Calorimo, bench_startup_program, the program
+// through its own start with that end added). The program and the baseline alternate run by
 // run, so a slow spell of the machine falls on both; the figures are the
 // medians of the wall times and of the peak resident sizes.
 //

@@ -1,12 +1,16 @@
 #include "XTestInput.h"
 
 #include <X11/Xlib.h>
+#include <X11/Xatom.h>
 #include <X11/Xutil.h>
 #include <X11/extensions/XTest.h>
 
 struct TXTestInput::TDisplay
 {
     Display *Connection = nullptr;
+    // The window that owns the primary selection, and the text it holds.
+    Window SelectionOwner = 0;
+    QByteArray Selection;
     ~TDisplay()
     {
         if (Connection)
@@ -67,9 +71,9 @@ void TXTestInput::MoveTo(QPoint Global)
     XTestFakeMotionEvent(FDisplay->Connection, -1, Global.x(), Global.y(), CurrentTime);
 }
 
-void TXTestInput::Button(bool Down)
+void TXTestInput::Button(bool Down, unsigned Number)
 {
-    XTestFakeButtonEvent(FDisplay->Connection, 1, Down ? True : False, CurrentTime);
+    XTestFakeButtonEvent(FDisplay->Connection, Number, Down ? True : False, CurrentTime);
 }
 
 void TXTestInput::SetAutoRepeat(unsigned Code, bool Repeats)
@@ -142,4 +146,83 @@ bool TXTestInput::Viewable(unsigned long Window)
     XWindowAttributes attributes{};
     return XGetWindowAttributes(FDisplay->Connection, Window, &attributes) != 0
         && attributes.map_state == IsViewable;
+}
+
+void TXTestInput::SendClientMessage(unsigned long Window, const char *Type, unsigned long Value)
+{
+    Display *display = FDisplay->Connection;
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = Window;
+    event.xclient.message_type = XInternAtom(display, Type, False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = long(Value);
+    XSendEvent(display, Window, False, NoEventMask, &event);
+    XFlush(display);
+}
+
+bool TXTestInput::WindowManagerRuns()
+{
+    Display *display = FDisplay->Connection;
+    Atom type = None;
+    int format = 0;
+    unsigned long count = 0, after = 0;
+    unsigned char *data = nullptr;
+    const bool read = XGetWindowProperty(display, DefaultRootWindow(display),
+                                         XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False), 0,
+                                         1, False, XA_WINDOW, &type, &format, &count, &after, &data)
+                      == Success;
+    const bool announced = read && type == XA_WINDOW && count == 1;
+    if (data)
+        XFree(data);
+    return announced;
+}
+
+void TXTestInput::OwnPrimarySelection(const QByteArray &Text)
+{
+    Display *display = FDisplay->Connection;
+    if (FDisplay->SelectionOwner == 0)
+        FDisplay->SelectionOwner = XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0,
+                                                       1, 1, 0, 0, 0);
+    FDisplay->Selection = Text;
+    XSetSelectionOwner(display, XA_PRIMARY, FDisplay->SelectionOwner, CurrentTime);
+    Sync();
+}
+
+void TXTestInput::ServeSelection()
+{
+    Display *display = FDisplay->Connection;
+    while (XPending(display) > 0) {
+        XEvent event{};
+        XNextEvent(display, &event);
+        if (event.type != SelectionRequest)
+            continue;
+        const XSelectionRequestEvent &request = event.xselectionrequest;
+        const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+        const Atom plain = XInternAtom(display, "text/plain;charset=utf-8", False);
+        const Atom targets = XInternAtom(display, "TARGETS", False);
+        XEvent notify{};
+        notify.xselection.type = SelectionNotify;
+        notify.xselection.requestor = request.requestor;
+        notify.xselection.selection = request.selection;
+        notify.xselection.target = request.target;
+        notify.xselection.time = request.time;
+        // An old client names no property: the target is the property.
+        const Atom property = request.property == None ? request.target : request.property;
+        notify.xselection.property = property;
+        if (request.target == targets) {
+            const Atom offered[] = {targets, utf8, plain, XA_STRING};
+            XChangeProperty(display, request.requestor, property, XA_ATOM, 32, PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(offered), 4);
+        } else if (request.target == utf8 || request.target == plain || request.target == XA_STRING) {
+            XChangeProperty(display, request.requestor, property, request.target, 8,
+                            PropModeReplace,
+                            reinterpret_cast<const unsigned char *>(FDisplay->Selection.constData()),
+                            int(FDisplay->Selection.size()));
+        } else {
+            notify.xselection.property = None;
+        }
+        XSendEvent(display, request.requestor, False, NoEventMask, &notify);
+        XFlush(display);
+    }
 }

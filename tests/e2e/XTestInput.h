@@ -5,6 +5,7 @@
 // the X server, its auto-repeat and its window manager. Kept apart from Qt's
 // headers, whose names the X headers would take for macros.
 
+#include <QByteArray>
 #include <QPoint>
 #include <QString>
 
@@ -29,12 +30,26 @@ public:
 
     void Key(unsigned Code, bool Down);
     void MoveTo(QPoint Global);
-    void Button(bool Down);
+    // Button 1 is the left one, 2 the middle one, 3 the right one.
+    void Button(bool Down, unsigned Number = 1);
     // Whether the key repeats while held down (the server's setting, for
     // every client).
     void SetAutoRepeat(unsigned Code, bool Repeats);
     // Returns once the server has made every event asked for so far.
     void Sync();
+    // Sends a client message of the type named Type, Value in its first data
+    // word, to Window: after every event that the input sent before it made
+    // for that window's client.
+    void SendClientMessage(unsigned long Window, const char *Type, unsigned long Value);
+
+    // Whether a window manager has announced itself on the root window.
+    bool WindowManagerRuns();
+
+    // Makes Text the primary selection, owned by this connection, and answers
+    // requests for it whenever ServeSelection() runs (the text as UTF-8 and
+    // Latin-1 strings, and the list of the two).
+    void OwnPrimarySelection(const QByteArray &Text);
+    void ServeSelection();
 
     // A plain window of this connection: another application as far as the
     // program can tell. Mapped; once it is viewable it can take the keyboard.

@@ -1,234 +1,29 @@
 // The program on a real X11 desktop (Xvfb with openbox, started by
 // tools/with-desktop): held keys that repeat, keys that overlap a focus
-// change, keys that queue up while the program is busy, and what the window
-// manager does to the windows. The offscreen platform has none of these.
+// change, keys that queue up while the program is busy, the primary
+// selection, and what the window manager does to the windows. The offscreen
+// platform has none of these.
 //
-// The program runs on the main thread exactly as it starts; the user is a
-// second thread that types and clicks through XTest on a connection of its
-// own and looks at the windows through calls queued to the main thread,
-// which keep working while a window runs modally.
+// Each case starts the program afresh through its own start (DesktopSession.h)
+// and plays the user through XTest from this process, on the test's main
+// thread.
 
-#include "Forms.h"
-#include "UAbout.h"
-#include "Unit1.h"
-#include "X11Keyboard.h"
-#include "XTestInput.h"
-#include "zelEdit.h"
+#include "DesktopSession.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QApplication>
-#include <QByteArray>
-#include <QEvent>
-#include <QHash>
-#include <QKeyEvent>
-#include <QLocale>
-#include <QMessageBox>
-#include <QMetaObject>
-#include <QPointer>
-#include <QPushButton>
 #include <QScopeGuard>
-#include <QScreen>
-#include <QSemaphore>
-#include <QStringList>
 #include <QTest>
-#include <QThread>
-#include <QTimer>
-#include <QWindow>
-
-#include <atomic>
-#include <cstdio>
-#include <type_traits>
-#include <utility>
 
 namespace {
 
-// How long a condition may take to come true on a loaded machine.
-constexpr int Patience = 15000;
-
-// What the program shows and receives, kept on the main thread: every error
-// box and About window shown, and every key event that reached one of its
-// windows. Keys of the marker key code never reach the program's widgets: a
-// marker's release tells the user thread that the program has read every
-// input sent before it.
-class TProbe final : public QObject, public QAbstractNativeEventFilter
-{
-public:
-    struct TKeyCount
-    {
-        int Presses = 0;
-        int Repeats = 0;
-        int Releases = 0;
-        int RepeatReleases = 0;
-    };
-
-    void SetMarkerKeyCode(quint32 Code) { FMarkerKeyCode = Code; }
-    int Markers() const { return FMarkers.load(); }
-    int NativeEvents() const { return FNativeEvents.load(); }
-
-    void Reset()
-    {
-        FBoxes.clear();
-        FAboutShown = 0;
-        FAboutMinimised = 0;
-        FKeys.clear();
-    }
-
-    const QStringList &Boxes() const { return FBoxes; }
-    int AboutShown() const { return FAboutShown; }
-    int AboutMinimised() const { return FAboutMinimised; }
-    TKeyCount Keys(quint32 Code) const { return FKeys.value(Code); }
-
-    // The marker is read from the X connection itself: Qt drops a key for a
-    // window that a modal one blocks, and the marker must arrive all the
-    // same. The keys read before it go on to the windows in later turns of
-    // the event loop, which the user thread waits for.
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
-    {
-        ++FNativeEvents;
-        if (EventType != "xcb_generic_event_t" || FMarkerKeyCode == 0)
-            return false;
-        const auto *event = static_cast<const quint8 *>(Message);
-        // An X key release: its type 3 in the first byte, its key code in the second.
-        if ((event[0] & 0x7f) == 3 && event[1] == FMarkerKeyCode)
-            QMetaObject::invokeMethod(this, [this] { ++FMarkers; }, Qt::QueuedConnection);
-        return false;
-    }
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        switch (Event->type()) {
-        case QEvent::ShortcutOverride:
-        case QEvent::KeyPress:
-        case QEvent::KeyRelease:
-            return Key(Watched, static_cast<QKeyEvent *>(Event));
-        case QEvent::Show:
-            if (Event->spontaneous())
-                break;
-            if (const auto *box = qobject_cast<QMessageBox *>(Watched))
-                FBoxes << box->text();
-            else if (qobject_cast<TFormAbout *>(Watched))
-                ++FAboutShown;
-            break;
-        case QEvent::WindowStateChange:
-            if (const auto *about = qobject_cast<TFormAbout *>(Watched);
-                about && about->windowState().testFlag(Qt::WindowMinimized))
-                ++FAboutMinimised;
-            break;
-        default:
-            break;
-        }
-        return false;
-    }
-
-private:
-    bool Key(QObject *Watched, const QKeyEvent *Event)
-    {
-        const quint32 code = Event->nativeScanCode();
-        if (FMarkerKeyCode != 0 && code == FMarkerKeyCode) {
-            // Twice through the queue: what a handler posted while handling the
-            // keys before the marker, and what that posted in turn, is done.
-            return true;
-        }
-        // Counted where the keys first reach a window, as the widgets get them.
-        if (!Watched->isWindowType() || Event->type() == QEvent::ShortcutOverride)
-            return false;
-        TKeyCount &count = FKeys[code];
-        if (Event->type() == QEvent::KeyPress)
-            ++(Event->isAutoRepeat() ? count.Repeats : count.Presses);
-        else
-            ++(Event->isAutoRepeat() ? count.RepeatReleases : count.Releases);
-        return false;
-    }
-
-    quint32 FMarkerKeyCode = 0;
-    std::atomic<int> FMarkers = 0;
-    std::atomic<int> FNativeEvents = 0;
-    QStringList FBoxes;
-    int FAboutShown = 0;
-    int FAboutMinimised = 0;
-    QHash<quint32, TKeyCount> FKeys;
-};
-
-TProbe *Probe = nullptr;
-bool DetectableAutoRepeat = false;
-
-// Runs F on the main thread, where the windows live, and returns its result.
-template<class F>
-auto Gui(F &&Function)
-{
-    using TResult = std::invoke_result_t<F>;
-    if constexpr (std::is_void_v<TResult>) {
-        QMetaObject::invokeMethod(Probe, std::forward<F>(Function), Qt::BlockingQueuedConnection);
-    } else {
-        TResult result{};
-        QMetaObject::invokeMethod(
-            Probe, [&] { result = Function(); }, Qt::BlockingQueuedConnection);
-        return result;
-    }
-}
-
-template<class F>
-bool WaitFor(F &&Condition)
-{
-    return QTest::qWaitFor([&] { return Gui(Condition); }, Patience);
-}
-
-TFormAbout *AboutWindow()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *about = qobject_cast<TFormAbout *>(window); about && about->isVisible())
-            return about;
-    return nullptr;
-}
-
-QMessageBox *ErrorBox()
-{
-    for (QWidget *window : QApplication::topLevelWidgets())
-        if (auto *box = qobject_cast<QMessageBox *>(window); box && box->isVisible())
-            return box;
-    return nullptr;
-}
-
-QString WindowName(const QWidget *Window)
-{
-    if (!Window)
-        return QStringLiteral("none");
-    if (qobject_cast<const QMessageBox *>(Window))
-        return QStringLiteral("the error box");
-    if (qobject_cast<const TFormAbout *>(Window))
-        return QStringLiteral("the About window");
-    if (qobject_cast<const TForm1 *>(Window))
-        return QStringLiteral("the converter");
-    return QString::fromLatin1(Window->metaObject()->className());
-}
-
-// The frame's centre against the screen's, off by half a pixel at most.
-bool FrameCentred(const QWidget *Window, QString &Report)
-{
-    const QRect frame = Window->frameGeometry();
-    const QRect screen = Window->screen()->availableGeometry();
-    const QPointF off = QRectF(frame).center() - QRectF(screen).center();
-    Report = QStringLiteral("frame %1,%2 %3x%4 on a screen of %5x%6: centre off by (%7, %8)")
-                 .arg(frame.x())
-                 .arg(frame.y())
-                 .arg(frame.width())
-                 .arg(frame.height())
-                 .arg(screen.width())
-                 .arg(screen.height())
-                 .arg(off.x())
-                 .arg(off.y());
-    return qAbs(off.x()) <= 0.5 && qAbs(off.y()) <= 0.5;
-}
+const QString Converter = QStringLiteral("the converter");
+const QString About = QStringLiteral("the About window");
+const QString ErrorBox = QStringLiteral("the error box");
 
 } // namespace
 
 class TestDesktop : public QObject
 {
     Q_OBJECT
-
-public:
-    TestDesktop() = default;
 
 private slots:
     void initTestCase();
@@ -245,237 +40,65 @@ private slots:
     void enterHeldInTheAboutWindowClosesItOnce();
     void keysQueuedWhileBusyOpenOneErrorBox();
     void aboutWindowMinimisedComesBack();
+    void middleClickPastesTheSelectionIntoTheOtherField();
 
 private:
-    // The keyboard and the mouse, through XTest; keys by their X names.
-    void Down(const char *Key);
-    void Up(const char *Key);
-    void Tap(const char *Key);
-    void Click(QPoint Global);
-    // Waits until the program has handled every input sent so far.
-    [[nodiscard]] bool Flush();
+    // The centre of a control of the converter, named as in its layout.
+    QPoint CentreOf(const char *Control)
+    {
+        return FDesktop.CentreOf(Converter, QLatin1String(Control));
+    }
+    // Whether the fields show Celsius and Fahrenheit, and no error box has
+    // been shown.
+    [[nodiscard]] bool WaitForFields(const QString &Celsius, const QString &Fahrenheit)
+    {
+        return FDesktop.WaitFor(
+            [&](const TProgramState &State) {
+                return State.Celsius() == Celsius && State.Fahrenheit() == Fahrenheit
+                    && State.Boxes().isEmpty();
+            },
+            QStringLiteral("Celsius \"%1\" and Fahrenheit \"%2\", no error box").arg(Celsius, Fahrenheit));
+    }
+    [[nodiscard]] bool WaitForRepeats(const char *Key, int Count)
+    {
+        const unsigned code = FDesktop.Input().Code(Key);
+        return FDesktop.WaitFor(
+            [code, Count](const TProgramState &State) { return State.Keys(code).Repeats >= Count; },
+            QStringLiteral("%1 repeats of the held %2").arg(Count).arg(QLatin1String(Key)));
+    }
 
-    [[nodiscard]] bool WaitForActive(const QString &Name);
-    // Another application takes the keyboard, and gives it back.
-    [[nodiscard]] bool ToAnotherApplication();
-    [[nodiscard]] bool BackFromAnotherApplication();
-    [[nodiscard]] bool WaitForRepeats(const char *Key, int Count);
-    // The centre of a control of the test's converter, named as in its layout.
-    QPoint CentreOf(const char *Control);
-    // A readable account of the program's state, for failure messages.
-    QString State();
-
-    TXTestInput FInput;
-    unsigned FMarkerKeyCode = 0;
-    int FMarkersSent = 0;
-    QList<unsigned> FHeld;
-    unsigned long FOtherWindow = 0;
-    // A converter window of each test's own, made as the program makes its own.
-    TForm1 *FForm = nullptr;
+    TDesktopSession FDesktop;
 };
 
 void TestDesktop::initTestCase()
 {
-    const QString error = FInput.Open();
-    QVERIFY2(error.isEmpty(), qPrintable(error));
-    QVERIFY2(DetectableAutoRepeat,
-             "the X server refused detectable auto-repeat: held keys would arrive as many keystrokes");
-    // A key that no key symbol is mapped to marks a point in the input.
-    FMarkerKeyCode = FInput.UnmappedCode();
-    QVERIFY2(FMarkerKeyCode != 0, "no free key code to mark the input with");
-    Gui([this] { Probe->SetMarkerKeyCode(FMarkerKeyCode); });
-
-    // The window the program opened at start, framed by the window manager.
-    QVERIFY2(WaitFor([] {
-                 return Form1 && Form1->isActiveWindow() && Form1->windowHandle()
-                     && !Form1->windowHandle()->frameMargins().isNull();
-             }),
-             "the converter window never became active in a frame of the window manager");
+    QVERIFY2(FDesktop.Open(), FDesktop.Why());
+    QVERIFY2(FDesktop.WindowManagerRuns(), "no window manager runs (start the test through tools/with-desktop)");
 }
 
 void TestDesktop::init()
 {
-    Gui([] { Probe->Reset(); });
-    if (QTest::currentTestFunction() == QByteArrayLiteral("startsCentredByItsFrame"))
-        return;
-    FForm = Gui([] {
-        if (Form1->isVisible())
-            Form1->hide();
-        auto *form = new TForm1(nullptr);
-        form->show();
-        form->activateWindow();
-        return form;
-    });
-    QVERIFY2(WaitFor([this] {
-                 return FForm->isActiveWindow() && FForm->Edit1->hasFocus()
-                     && !FForm->windowHandle()->frameMargins().isNull();
-             }),
-             qPrintable("the converter never became active with the focus in Celsius: " + State()));
-    // A click into the window, as a person gives it the keyboard: the window
-    // manager, not only Qt, then has it active, whatever the last test left.
-    Click(CentreOf("Label1"));
-    QVERIFY(Flush());
+    QVERIFY2(FDesktop.Start(), FDesktop.Why());
 }
 
 void TestDesktop::cleanup()
 {
-    if (FOtherWindow != 0) {
-        FInput.DestroyWindow(FOtherWindow);
-        FOtherWindow = 0;
-    }
-    for (const unsigned code : std::as_const(FHeld))
-        FInput.Key(code, false);
-    FHeld.clear();
-    FInput.Sync();
-    // What a failed test left open closes; the window goes once nothing runs
-    // modally over it any more.
-    Gui([] {
-        while (QMessageBox *box = ErrorBox())
-            box->done(0);
-        if (TFormAbout *about = AboutWindow())
-            about->done(2);
-    });
-    QVERIFY(WaitFor([] { return !AboutWindow() && !ErrorBox(); }));
-    if (FForm) {
-        Gui([this] { delete FForm; });
-        FForm = nullptr;
-    }
+    QVERIFY2(FDesktop.Stop(), FDesktop.Why());
 }
 
-void TestDesktop::Down(const char *Key)
-{
-    const unsigned code = FInput.Code(Key);
-    FInput.Key(code, true);
-    FHeld << code;
-    FInput.Sync();
-}
-
-void TestDesktop::Up(const char *Key)
-{
-    const unsigned code = FInput.Code(Key);
-    FInput.Key(code, false);
-    FHeld.removeAll(code);
-    FInput.Sync();
-}
-
-void TestDesktop::Tap(const char *Key)
-{
-    Down(Key);
-    Up(Key);
-}
-
-void TestDesktop::Click(QPoint Global)
-{
-    FInput.MoveTo(Global);
-    FInput.Button(true);
-    FInput.Button(false);
-    FInput.Sync();
-}
-
-bool TestDesktop::Flush()
-{
-    const int marker = ++FMarkersSent;
-    FInput.Key(FMarkerKeyCode, true);
-    FInput.Key(FMarkerKeyCode, false);
-    FInput.Sync();
-    if (QTest::qWaitFor([marker] { return Probe->Markers() >= marker; }, Patience)) {
-        // Two more turns of the event loop: the keys read before the marker
-        // have reached the windows, and what their handlers posted has run.
-        Gui([] {});
-        Gui([] {});
-        return true;
-    }
-    const unsigned long focus = FInput.KeyboardFocus();
-    const bool ours = Gui([focus] {
-        for (const QWidget *window : QApplication::topLevelWidgets())
-            if (window->isVisible() && window->winId() == focus)
-                return true;
-        return false;
-    });
-    const bool grabbed = FInput.KeyboardGrabbed();
-    qWarning("the program did not handle the keys sent to it (the X server gives the keyboard to "
-             "window 0x%lx, %s%s; %d X events read): %s",
-             focus, ours ? "one of the program's" : "not one of the program's",
-             grabbed ? ", but another client has it grabbed" : "", Probe->NativeEvents(), qPrintable(State()));
-    return false;
-}
-
-bool TestDesktop::WaitForActive(const QString &Name)
-{
-    if (WaitFor([Name] { return WindowName(QApplication::activeWindow()) == Name; }))
-        return true;
-    qWarning("%s never became active: %s", qPrintable(Name), qPrintable(State()));
-    return false;
-}
-
-bool TestDesktop::ToAnotherApplication()
-{
-    FOtherWindow = FInput.CreateWindow();
-    if (!QTest::qWaitFor([this] { return FInput.Viewable(FOtherWindow); }, Patience)) {
-        qWarning("the other application's window never showed");
-        return false;
-    }
-    FInput.GiveKeyboard(FOtherWindow);
-    if (WaitFor([] { return QGuiApplication::applicationState() != Qt::ApplicationActive; }))
-        return true;
-    qWarning("the program kept the keyboard: %s", qPrintable(State()));
-    return false;
-}
-
-bool TestDesktop::BackFromAnotherApplication()
-{
-    FInput.DestroyWindow(FOtherWindow);
-    FOtherWindow = 0;
-    Click(CentreOf("Label1"));
-    return WaitForActive(QStringLiteral("the converter"));
-}
-
-bool TestDesktop::WaitForRepeats(const char *Key, int Count)
-{
-    const quint32 code = FInput.Code(Key);
-    if (WaitFor([code, Count] { return Probe->Keys(code).Repeats >= Count; }))
-        return true;
-    qWarning("the held key never repeated %d times: %s", Count, qPrintable(State()));
-    return false;
-}
-
-QPoint TestDesktop::CentreOf(const char *Control)
-{
-    return Gui([this, Control] {
-        const QWidget *control = FForm->findChild<QWidget *>(QLatin1String(Control));
-        return control ? control->mapToGlobal(control->rect().center()) : QPoint();
-    });
-}
-
-QString TestDesktop::State()
-{
-    return Gui([this] {
-        QStringList parts;
-        if (FForm)
-            parts << QStringLiteral("Celsius \"%1\", Fahrenheit \"%2\"")
-                         .arg(FForm->Edit1->text(), FForm->Edit2->text());
-        const QWidget *focus = QApplication::focusWidget();
-        parts << QStringLiteral("active window: %1, focus: %2")
-                     .arg(WindowName(QApplication::activeWindow()),
-                          focus ? (focus->objectName().isEmpty()
-                                       ? QString::fromLatin1(focus->metaObject()->className())
-                                       : focus->objectName())
-                                : QStringLiteral("none"));
-        parts << QStringLiteral("error boxes shown: %1 [%2]")
-                     .arg(Probe->Boxes().size())
-                     .arg(Probe->Boxes().join(QStringLiteral(" | ")));
-        parts << QStringLiteral("About windows shown: %1").arg(Probe->AboutShown());
-        return parts.join(QStringLiteral("; "));
-    });
-}
-
-// Both the window the program opens at start and a later one: their frames,
-// title bar included, stand in the middle of the screen.
+// The window the program opens at start: its frame, title bar included,
+// stands in the middle of the screen once the window manager has framed it,
+// and stays there.
 void TestDesktop::startsCentredByItsFrame()
 {
     QString report;
-    QVERIFY2(WaitFor([&report] { return FrameCentred(Form1, report); }),
-             qPrintable("the converter at start: " + report));
+    QVERIFY2(FDesktop.WaitFor(
+                 [&report](const TProgramState &State) {
+                     const std::optional<TProgramWindow> converter = State.Window(Converter);
+                     return converter && FrameCentred(*converter, report);
+                 },
+                 QStringLiteral("the converter centred by its frame")),
+             qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + report));
 }
 
 // The platform's part of a held key: the X server sends no release until the
@@ -483,18 +106,26 @@ void TestDesktop::startsCentredByItsFrame()
 // a repeat, also while the program is busy.
 void TestDesktop::heldKeyArrivesAsOnePressRepeatsAndOneRelease()
 {
-    const quint32 code = FInput.Code("Right");
-    Down("Right");
-    QVERIFY(WaitForRepeats("Right", 3));
+    const unsigned code = FDesktop.Input().Code("Right");
+    FDesktop.Down("Right");
+    QVERIFY2(WaitForRepeats("Right", 3), FDesktop.Why());
     // Busy for a moment while the key goes on repeating.
-    Gui([] { QThread::msleep(300); });
-    Up("Right");
-    QVERIFY(Flush());
-    const TProbe::TKeyCount count = Gui([code] { return Probe->Keys(code); });
-    QCOMPARE(count.Presses, 1);
-    QVERIFY2(count.Repeats >= 3, qPrintable(QString::number(count.Repeats)));
-    QCOMPARE(count.RepeatReleases, 0);
-    QCOMPARE(count.Releases, 1);
+    QVERIFY2(FDesktop.Command(QStringLiteral("busy 300")), FDesktop.Why());
+    FDesktop.Up("Right");
+    QVERIFY2(FDesktop.WaitFor([code](const TProgramState &State) { return State.Keys(code).Releases > 0; },
+                              QStringLiteral("the release of the held key")),
+             FDesktop.Why());
+    const TProgramState::TKeyCount count = FDesktop.State().Keys(code);
+    const QByteArray counted = QStringLiteral("%1 presses, %2 repeats, %3 releases, %4 repeat releases")
+                                   .arg(count.Presses)
+                                   .arg(count.Repeats)
+                                   .arg(count.Releases)
+                                   .arg(count.RepeatReleases)
+                                   .toLocal8Bit();
+    QVERIFY2(count.Presses == 1 && count.Repeats >= 3 && count.Releases == 1 && count.RepeatReleases == 0,
+             ("expected one press, repeats and one release (detectable auto-repeat), the program got "
+              + counted)
+                 .constData());
 }
 
 // A key pressed here and released while another application has the
@@ -502,16 +133,18 @@ void TestDesktop::heldKeyArrivesAsOnePressRepeatsAndOneRelease()
 // press, not a repeat.
 void TestDesktop::keyReleasedInAnotherApplicationPressesAgain()
 {
-    const quint32 code = FInput.Code("Right");
-    FInput.SetAutoRepeat(code, false);
-    const auto repeatAgain = qScopeGuard([this, code] { FInput.SetAutoRepeat(code, true); });
-    Down("Right");
-    QVERIFY(ToAnotherApplication());
-    Up("Right");
-    QVERIFY(BackFromAnotherApplication());
-    Tap("Right");
-    QVERIFY(Flush());
-    const TProbe::TKeyCount count = Gui([code] { return Probe->Keys(code); });
+    const unsigned code = FDesktop.Input().Code("Right");
+    FDesktop.Input().SetAutoRepeat(code, false);
+    const auto repeatAgain = qScopeGuard([this, code] { FDesktop.Input().SetAutoRepeat(code, true); });
+    FDesktop.Down("Right");
+    QVERIFY2(FDesktop.ToAnotherApplication(), FDesktop.Why());
+    FDesktop.Up("Right");
+    QVERIFY2(FDesktop.BackFromAnotherApplication(), FDesktop.Why());
+    FDesktop.Tap("Right");
+    QVERIFY2(FDesktop.WaitFor([code](const TProgramState &State) { return State.Keys(code).Releases > 0; },
+                              QStringLiteral("the release of the second press")),
+             FDesktop.Why());
+    const TProgramState::TKeyCount count = FDesktop.State().Keys(code);
     QCOMPARE(count.Presses, 2);
     QCOMPARE(count.Repeats, 0);
     QCOMPARE(count.Releases, 1);
@@ -534,146 +167,139 @@ void TestDesktop::digitHeldOverAFocusChange()
     QFETCH(QString, over);
     const QPoint fahrenheit = CentreOf("Edit2");
     const QPoint about = CentreOf("Button1");
+    const auto converted = [](const TProgramState &State) {
+        return State.Celsius() == u"3" && State.Fahrenheit() == u"37.4";
+    };
 
     // Held as long as the focus takes to move, without repeating meanwhile.
-    const unsigned three = FInput.Code("3");
-    FInput.SetAutoRepeat(three, false);
-    const auto repeatAgain = qScopeGuard([this, three] { FInput.SetAutoRepeat(three, true); });
+    const unsigned three = FDesktop.Input().Code("3");
+    FDesktop.Input().SetAutoRepeat(three, false);
+    const auto repeatAgain = qScopeGuard([this, three] { FDesktop.Input().SetAutoRepeat(three, true); });
 
-    Down("3");
+    FDesktop.Down("3");
     if (over == QLatin1String("Tab")) {
-        Down("Tab");
-        Up("3");
-        Up("Tab");
+        FDesktop.Down("Tab");
+        FDesktop.Up("3");
+        FDesktop.Up("Tab");
     } else if (over == QLatin1String("Fahrenheit")) {
-        Click(fahrenheit);
-        QVERIFY2(WaitFor([this] { return FForm->Edit2->hasFocus(); }), qPrintable(State()));
-        Up("3");
+        QVERIFY2(FDesktop.Click(fahrenheit), FDesktop.Why());
+        QVERIFY2(FDesktop.WaitFor([](const TProgramState &State) { return State.Focus() == u"Edit2"; },
+                                  QStringLiteral("the focus in Fahrenheit")),
+                 FDesktop.Why());
+        FDesktop.Up("3");
     } else if (over == QLatin1String("another application")) {
-        QVERIFY(ToAnotherApplication());
-        const QString away = State();
-        Up("3");
-        QVERIFY(BackFromAnotherApplication());
-        QVERIFY2(away.startsWith(QLatin1String("Celsius \"3\", Fahrenheit \"37.4\"")),
-                 qPrintable("the converter was left with " + away));
+        QVERIFY2(FDesktop.ToAnotherApplication(), FDesktop.Why());
+        QVERIFY2(converted(FDesktop.State()),
+                 qPrintable("the converter was left with " + FDesktop.State().Describe()));
+        FDesktop.Up("3");
+        QVERIFY2(FDesktop.BackFromAnotherApplication(), FDesktop.Why());
     } else {
-        Click(about);
-        QVERIFY(WaitForActive(QStringLiteral("the About window")));
-        const QString opened = State();
-        QVERIFY2(opened.startsWith(QLatin1String("Celsius \"3\", Fahrenheit \"37.4\"")),
-                 qPrintable("the About window opened over " + opened));
-        Up("3");
-        QVERIFY(Flush());
-        Tap("Return");
-        QVERIFY(WaitForActive(QStringLiteral("the converter")));
+        QVERIFY2(FDesktop.Click(about), FDesktop.Why());
+        QVERIFY2(FDesktop.WaitForActive(About), FDesktop.Why());
+        QVERIFY2(converted(FDesktop.State()),
+                 qPrintable("the About window opened over " + FDesktop.State().Describe()));
+        FDesktop.Up("3");
+        QVERIFY2(FDesktop.Flush(), FDesktop.Why());
+        FDesktop.Tap("Return");
+        QVERIFY2(FDesktop.WaitForActive(Converter), FDesktop.Why());
     }
-    QVERIFY(Flush());
-    const QString state = State();
-    QVERIFY2(state.startsWith(QLatin1String("Celsius \"3\", Fahrenheit \"37.4\"")), qPrintable(state));
-    QVERIFY2(state.contains(QLatin1String("error boxes shown: 0")), qPrintable(state));
+    QVERIFY2(FDesktop.Flush(), FDesktop.Why());
+    QVERIFY2(WaitForFields(QStringLiteral("3"), QStringLiteral("37.4")), FDesktop.Why());
 }
 
 // The minus held after 5 fills the field to its limit and is one keystroke:
 // no error while it is down, one error for the text it leaves at its release.
 void TestDesktop::minusHeldAfterFiveReportsOnceAtTheRelease()
 {
-    Tap("5");
-    Down("minus");
-    QVERIFY2(WaitFor([this] { return FForm->Edit1->text() == QLatin1String("5---------"); }),
-             qPrintable("the held minus did not fill the field: " + State()));
-    QVERIFY(Flush());
-    QVERIFY2(Gui([] { return Probe->Boxes().isEmpty(); }),
-             qPrintable("an error box opened while the minus was still down: " + State()));
+    FDesktop.Tap("5");
+    FDesktop.Down("minus");
+    QVERIFY2(FDesktop.WaitFor([](const TProgramState &State) { return State.Celsius() == u"5---------"; },
+                              QStringLiteral("the held minus filling Celsius to 5---------")),
+             FDesktop.Why());
+    QVERIFY2(FDesktop.Flush(), FDesktop.Why());
+    QVERIFY2(FDesktop.State().Boxes().isEmpty(),
+             qPrintable("an error box opened while the minus was still down: " + FDesktop.State().Describe()));
 
-    Up("minus");
-    QVERIFY2(WaitFor([] { return !Probe->Boxes().isEmpty(); }),
-             qPrintable("the release reported nothing: " + State()));
-    QVERIFY(WaitForActive(QStringLiteral("the error box")));
-    QVERIFY(Flush());
-    QCOMPARE(Gui([] { return Probe->Boxes(); }),
-             QStringList(QStringLiteral("'5--------' is not a valid floating point value.")));
-    QCOMPARE(Gui([this] { return FForm->Edit1->text(); }), QStringLiteral("5--------"));
-    QCOMPARE(Gui([this] { return FForm->Edit2->text(); }), QStringLiteral("41"));
+    FDesktop.Up("minus");
+    QVERIFY2(FDesktop.WaitForActive(ErrorBox), FDesktop.Why());
+    QVERIFY2(FDesktop.Flush(), FDesktop.Why());
+    const TProgramState state = FDesktop.State();
+    QVERIFY2(state.Boxes() == QStringList(QStringLiteral("'5--------' is not a valid floating point value."))
+                 && state.Celsius() == u"5--------" && state.Fahrenheit() == u"41",
+             qPrintable("expected one box for '5--------' with Fahrenheit 41; the program showed: "
+                        + state.Describe()));
 
     // The Enter that closes the box is no keystroke in the field.
-    Tap("Return");
-    QVERIFY(WaitForActive(QStringLiteral("the converter")));
-    QVERIFY(Flush());
-    QCOMPARE(Gui([] { return Probe->Boxes().size(); }), 1);
+    FDesktop.Tap("Return");
+    QVERIFY2(FDesktop.WaitForActive(Converter), FDesktop.Why());
+    QVERIFY2(FDesktop.Flush(), FDesktop.Why());
+    QVERIFY2(FDesktop.State().Boxes().size() == 1, qPrintable(FDesktop.State().Describe()));
 }
 
 // Enter held on the focused About button opens the About window once; its
 // repeats reach the OK button and do not click it, nor does its release.
 void TestDesktop::enterHeldOnTheAboutButtonOpensItOnce()
 {
-    Tap("Tab");
-    Tap("Tab");
-    QVERIFY(Flush());
-    QVERIFY2(Gui([this] { return FForm->Button1->hasFocus(); }), qPrintable(State()));
+    FDesktop.Tap("Tab");
+    FDesktop.Tap("Tab");
+    QVERIFY2(FDesktop.WaitFor([](const TProgramState &State) { return State.Focus() == u"Button1"; },
+                              QStringLiteral("the focus on the About button after two Tabs")),
+             FDesktop.Why());
 
-    Down("Return");
-    QVERIFY(WaitForActive(QStringLiteral("the About window")));
-    QVERIFY(WaitForRepeats("Return", 5));
-    Up("Return");
-    QVERIFY(Flush());
-    const QString state = State();
-    QVERIFY2(state.contains(QLatin1String("About windows shown: 1"))
-                 && state.contains(QLatin1String("active window: the About window")),
-             qPrintable(state));
+    FDesktop.Down("Return");
+    QVERIFY2(FDesktop.WaitForActive(About), FDesktop.Why());
+    QVERIFY2(WaitForRepeats("Return", 5), FDesktop.Why());
+    FDesktop.Up("Return");
+    QVERIFY2(FDesktop.Flush(), FDesktop.Why());
+    const TProgramState state = FDesktop.State();
+    QVERIFY2(state.AboutShown() == 1 && state.Active() == About,
+             qPrintable("expected the About window shown once and still open; the program showed: "
+                        + state.Describe()));
 }
 
 // Enter held in the About window closes it once; the repeats that follow
 // reach the converter's About button, which does not open it again.
 void TestDesktop::enterHeldInTheAboutWindowClosesItOnce()
 {
-    Click(CentreOf("Button1"));
-    QVERIFY(WaitForActive(QStringLiteral("the About window")));
-    QVERIFY(Flush());
+    QVERIFY2(FDesktop.Click(CentreOf("Button1")), FDesktop.Why());
+    QVERIFY2(FDesktop.WaitForActive(About), FDesktop.Why());
 
-    const quint32 enter = FInput.Code("Return");
-    Down("Return");
-    QVERIFY(WaitForActive(QStringLiteral("the converter")));
-    const int before = Gui([enter] { return Probe->Keys(enter).Repeats; });
-    QVERIFY(WaitForRepeats("Return", before + 5));
-    Up("Return");
-    QVERIFY(Flush());
-    const QString state = State();
-    QVERIFY2(state.contains(QLatin1String("About windows shown: 1"))
-                 && state.contains(QLatin1String("active window: the converter")),
-             qPrintable(state));
+    const unsigned enter = FDesktop.Input().Code("Return");
+    FDesktop.Down("Return");
+    QVERIFY2(FDesktop.WaitForActive(Converter), FDesktop.Why());
+    const int before = FDesktop.State().Keys(enter).Repeats;
+    QVERIFY2(WaitForRepeats("Return", before + 5), FDesktop.Why());
+    FDesktop.Up("Return");
+    QVERIFY2(FDesktop.Flush(), FDesktop.Why());
+    const TProgramState state = FDesktop.State();
+    QVERIFY2(state.AboutShown() == 1 && state.Active() == Converter,
+             qPrintable("expected the About window shown once and closed; the program showed: "
+                        + state.Describe()));
 }
 
 // The program busy while the user types 5 and Tab into a field holding abc:
 // one error box, and the keys after the error go to it.
 void TestDesktop::keysQueuedWhileBusyOpenOneErrorBox()
 {
-    Gui([this] { FForm->Edit1->SetText(u"abc"); });
-    QSemaphore busy, done;
-    QMetaObject::invokeMethod(
-        Probe,
-        [&busy, &done] {
-            busy.release();
-            done.acquire();
-        },
-        Qt::QueuedConnection);
-    busy.acquire();
+    QVERIFY2(FDesktop.Command(QStringLiteral("settext Edit1 abc")), FDesktop.Why());
+    QVERIFY2(FDesktop.Block(), FDesktop.Why());
+    TXTestInput &input = FDesktop.Input();
     for (const char *key : {"5", "Tab"}) {
-        FInput.Key(FInput.Code(key), true);
-        FInput.Key(FInput.Code(key), false);
+        input.Key(input.Code(key), true);
+        input.Key(input.Code(key), false);
     }
-    FInput.Sync();
-    done.release();
+    input.Sync();
+    FDesktop.Release();
 
-    QVERIFY2(WaitFor([] { return !Probe->Boxes().isEmpty(); }), qPrintable(State()));
-    QVERIFY(WaitForActive(QStringLiteral("the error box")));
-    QVERIFY(Flush());
-    QCOMPARE(Gui([] { return Probe->Boxes(); }),
-             QStringList(QStringLiteral("'abc5' is not a valid floating point value.")));
+    QVERIFY2(FDesktop.WaitForActive(ErrorBox), FDesktop.Why());
+    QVERIFY2(FDesktop.Flush(), FDesktop.Why());
+    QVERIFY2(FDesktop.State().Boxes() == QStringList(QStringLiteral("'abc5' is not a valid floating point value.")),
+             qPrintable("expected one box for 'abc5'; the program showed: " + FDesktop.State().Describe()));
 
-    Tap("Return");
-    QVERIFY(WaitForActive(QStringLiteral("the converter")));
-    QVERIFY(Flush());
-    QCOMPARE(Gui([] { return Probe->Boxes().size(); }), 1);
+    FDesktop.Tap("Return");
+    QVERIFY2(FDesktop.WaitForActive(Converter), FDesktop.Why());
+    QVERIFY2(FDesktop.Flush(), FDesktop.Why());
+    QVERIFY2(FDesktop.State().Boxes().size() == 1, qPrintable(FDesktop.State().Describe()));
 }
 
 // The window manager minimises the About window (its title bar has the button
@@ -681,97 +307,62 @@ void TestDesktop::keysQueuedWhileBusyOpenOneErrorBox()
 // behind it is never left waiting for a window nobody sees.
 void TestDesktop::aboutWindowMinimisedComesBack()
 {
-    Click(CentreOf("Button1"));
-    QVERIFY(WaitForActive(QStringLiteral("the About window")));
-    QVERIFY(WaitFor([] { return !AboutWindow()->windowHandle()->frameMargins().isNull(); }));
+    QVERIFY2(FDesktop.Click(CentreOf("Button1")), FDesktop.Why());
+    QVERIFY2(FDesktop.WaitForActive(About), FDesktop.Why());
     // Placed by a guess of its frame at first, centred once it is framed.
     QString report;
-    QVERIFY2(WaitFor([&report] { return FrameCentred(AboutWindow(), report); }),
-             qPrintable("the About window: " + report));
-
-    const auto about = Gui([] { return static_cast<unsigned long>(AboutWindow()->winId()); });
-    QVERIFY(FInput.Iconify(about));
-    QVERIFY2(WaitFor([] { return Probe->AboutMinimised() > 0; }),
-             qPrintable("the window manager did not minimise the About window: " + State()));
-    QVERIFY2(QTest::qWaitFor(
-                 [this, about] {
-                     return FInput.Viewable(about) && Gui([] {
-                                return !AboutWindow()->windowState().testFlag(Qt::WindowMinimized);
-                            });
+    QVERIFY2(FDesktop.WaitFor(
+                 [&report](const TProgramState &State) {
+                     const std::optional<TProgramWindow> about = State.Window(About);
+                     return about && FrameCentred(*about, report);
                  },
-                 Patience),
-             qPrintable("the minimised About window did not come back: " + State()));
-    QVERIFY(WaitForActive(QStringLiteral("the About window")));
+                 QStringLiteral("the About window centred by its frame")),
+             qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + report));
+
+    const unsigned long about = FDesktop.State().Window(About)->Id;
+    QVERIFY(FDesktop.Input().Iconify(about));
+    QVERIFY2(FDesktop.WaitFor([](const TProgramState &State) { return State.AboutMinimised() > 0; },
+                              QStringLiteral("the window manager minimising the About window")),
+             FDesktop.Why());
+    QVERIFY2(FDesktop.WaitFor(
+                 [this, about](const TProgramState &State) {
+                     const std::optional<TProgramWindow> window = State.Window(About);
+                     return window && !window->Minimised && FDesktop.Input().Viewable(about)
+                         && State.Active() == About;
+                 },
+                 QStringLiteral("the minimised About window back on the screen and active")),
+             FDesktop.Why());
 
     // Closed with Enter; the converter takes keys again.
-    Tap("Return");
-    QVERIFY(WaitForActive(QStringLiteral("the converter")));
-    Tap("Tab");
-    Tap("5");
-    QVERIFY(Flush());
-    const QString state = State();
-    QVERIFY2(state.startsWith(QLatin1String("Celsius \"5\", Fahrenheit \"41\"")), qPrintable(state));
+    FDesktop.Tap("Return");
+    QVERIFY2(FDesktop.WaitForActive(Converter), FDesktop.Why());
+    FDesktop.Tap("Tab");
+    FDesktop.Tap("5");
+    QVERIFY2(WaitForFields(QStringLiteral("5"), QStringLiteral("41")), FDesktop.Why());
 }
 
-namespace {
-
-// The user: runs the tests on a thread of its own, then ends the program.
-// (QtTest, reporting a failure from a thread other than the main one, warns
-// that it cannot give an object of its own a parent there; the report is
-// whole all the same.)
-class TUser final : public QThread
+// A middle click into Fahrenheit while Celsius has the focus: the text
+// selected in another application lands where the click points, in the
+// field it focuses, and Celsius shows its conversion.
+void TestDesktop::middleClickPastesTheSelectionIntoTheOtherField()
 {
-public:
-    TUser(int Argc, char **Argv)
-        : FArgc(Argc)
-        , FArgv(Argv)
-    {
-    }
-    int Result() const { return FResult; }
+    FDesktop.SetPrimarySelection("-40");
+    QVERIFY2(FDesktop.Click(CentreOf("Edit2"), 2), FDesktop.Why());
+    QVERIFY2(FDesktop.WaitFor([](const TProgramState &State) { return State.Focus() == u"Edit2"; },
+                              QStringLiteral("the focus in Fahrenheit")),
+             FDesktop.Why());
+    QVERIFY2(WaitForFields(QStringLiteral("-40"), QStringLiteral("-40")), FDesktop.Why());
 
-protected:
-    void run() override
-    {
-        TestDesktop test;
-        FResult = QTest::qExec(&test, FArgc, FArgv);
-        QMetaObject::invokeMethod(Probe, [] { Application->Terminate(); }, Qt::QueuedConnection);
-    }
-
-private:
-    int FArgc;
-    char **FArgv;
-    int FResult = 1;
-};
-
-} // namespace
-
-int main(int argc, char *argv[])
-{
-    QApplication qtApplication(argc, argv);
-    if (QGuiApplication::platformName() != QLatin1String("xcb")) {
-        std::fprintf(stderr, "tst_desktop runs on X11 only: start it through tools/with-desktop\n");
-        return 1;
-    }
-    // The numbers below are written with a decimal point.
-    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
-    TProbe probe;
-    Probe = &probe;
-    qtApplication.installEventFilter(&probe);
-    qtApplication.installNativeEventFilter(&probe);
-    // The windows of each test replace the one of the start.
-    QGuiApplication::setQuitOnLastWindowClosed(false);
-
-    // As the program starts.
-    TApplication application;
-    Application->Initialize();
-    DetectableAutoRepeat = UseDetectableAutoRepeat();
-    Application->CreateForm(Form1);
-
-    TUser user(argc, argv);
-    QTimer::singleShot(0, &probe, [&user] { user.start(); });
-    Application->Run();
-    user.wait();
-    return user.Result();
+    // Once more, at the end of the text.
+    FDesktop.SetPrimarySelection("1");
+    const std::optional<TProgramWindow> converter = FDesktop.State().Window(Converter);
+    QVERIFY(converter);
+    // Near the right end of the field, whose text stands right-aligned.
+    const QPoint end = converter->Centre(QStringLiteral("Edit2")) + QPoint(55, 0);
+    QVERIFY2(FDesktop.Click(end, 2), FDesktop.Why());
+    QVERIFY2(WaitForFields(QStringLiteral("-240.56"), QStringLiteral("-401")), FDesktop.Why());
 }
+
+QTEST_GUILESS_MAIN(TestDesktop)
 
 #include "tst_desktop.moc"
