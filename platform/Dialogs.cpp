@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
+#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -56,16 +57,42 @@ public:
         if (EventType != "xcb_generic_event_t")
             return false;
         const auto *event = static_cast<const xcb_generic_event_t *>(Message);
-        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
+        const quint8 type = event->response_type & 0x7f;
+        if (!FDialog || FDialog->internalWinId() == 0)
             return false;
-        const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(Message);
-        if (FDialog && FDialog->internalWinId() != 0
-            && destroyed->window == xcb_window_t(FDialog->internalWinId()))
-            QMetaObject::invokeMethod(this, &TDialogOf::EndAsDestroyed, Qt::QueuedConnection);
+        const auto dialogWindow = xcb_window_t(FDialog->internalWinId());
+        if (type == XCB_DESTROY_NOTIFY) {
+            const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(Message);
+            if (destroyed->window == dialogWindow)
+                QMetaObject::invokeMethod(this, &TDialogOf::EndAsDestroyed, Qt::QueuedConnection);
+        } else if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+            // The X server hands the keyboard to the dialog some time after
+            // it shows (a window manager first maps and frames it), and may
+            // hand it back to a window the dialog blocks meanwhile (restoring
+            // both from minimised). Keys typed then were typed at the dialog;
+            // Qt would drop them at the blocked window.
+            auto *key = static_cast<xcb_key_press_event_t *>(Message);
+            if (key->event != dialogWindow && BlockedByDialog(key->event)) {
+                key->event = dialogWindow;
+                key->child = XCB_NONE;
+            }
+        }
 #else
         Q_UNUSED(EventType);
         Q_UNUSED(Message);
 #endif
+        return false;
+    }
+
+    // Whether the X window is a window of the program that the dialog, the
+    // modal window in front, keeps from input.
+    bool BlockedByDialog(quintptr Window) const
+    {
+        if (QApplication::activeModalWidget() != FDialog)
+            return false;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->internalWinId() == Window)
+                return widget->isVisible() && !OwnedBy(widget, FDialog);
         return false;
     }
 
@@ -96,6 +123,12 @@ protected:
             default:
                 break;
             }
+        } else if (Watched == FShownOver && Event->type() == QEvent::WindowStateChange) {
+            // A window manager that minimises a dialog's window with it
+            // (openbox does, for either) would leave nothing on the screen
+            // to answer the dialog: both come back.
+            if (FShownOver->windowState().testFlag(Qt::WindowMinimized))
+                QMetaObject::invokeMethod(this, &TDialogOf::BringBack, Qt::QueuedConnection);
         } else if (Event->type() == QEvent::WindowActivate && Watched->isWidgetType()) {
             OtherActivated(static_cast<QWidget *>(Watched));
         }
@@ -108,12 +141,23 @@ private:
         QWidget *opener = FOpener ? FOpener->window() : QApplication::activeWindow();
         if (opener == FDialog)
             opener = nullptr;
+        if (FShownOver)
+            FShownOver->removeEventFilter(this);
         FShownOver = opener;
+        if (opener)
+            opener->installEventFilter(this);
         // Transient for the opener rather than for the application as a
         // whole: a window manager that minimises it then minimises the
         // opener with it, and a compositor keeps it over the opener.
-        if (opener && opener->windowHandle() && FDialog->windowHandle())
+        if (opener && opener->windowHandle() && FDialog->windowHandle()) {
             FDialog->windowHandle()->setTransientParent(opener->windowHandle());
+            // On the opener's screen, at its density, before it is placed:
+            // Qt would make it on the screen under the pointer, and a window
+            // made at one density and placed on a monitor of another is
+            // mapped at the wrong one.
+            if (QScreen *screen = opener->windowHandle()->screen())
+                FDialog->windowHandle()->setScreen(screen);
+        }
         if (!FWatching) {
             FWatching = true;
             qApp->installEventFilter(this);
@@ -125,6 +169,8 @@ private:
     {
         StopWatching();
         const QPointer<QWidget> shownOver = FShownOver;
+        if (shownOver)
+            shownOver->removeEventFilter(this);
         FShownOver = nullptr;
         ActivateAgain(shownOver);
     }
@@ -148,6 +194,16 @@ private:
     {
         if (!FDialog || !FDialog->isVisible())
             return;
+        // The window it was shown over comes back with it, where the window
+        // manager minimised both; asked of the window manager even when Qt
+        // has not heard of that yet, so that the opener is not left
+        // minimised behind the dialog's back. The dialog then takes the
+        // keyboard from it.
+        if (FShownOver) {
+            if (FShownOver->windowState().testFlag(Qt::WindowMinimized))
+                FShownOver->setWindowState(FShownOver->windowState() & ~Qt::WindowMinimized);
+            FShownOver->activateWindow();
+        }
         if (FDialog->windowState().testFlag(Qt::WindowMinimized))
             FDialog->setWindowState(FDialog->windowState() & ~Qt::WindowMinimized);
         FDialog->show();
@@ -187,8 +243,14 @@ private:
 
 void ActivateAgain(QWidget *Window)
 {
-    if (Window && Window->isVisible())
-        Window->activateWindow();
+    if (!Window || !Window->isVisible())
+        return;
+    // A window manager that minimised the window along with its dialog
+    // (openbox does) brings it back when asked to activate it; one that does
+    // not is asked here.
+    if (Window->windowState().testFlag(Qt::WindowMinimized))
+        Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
+    Window->activateWindow();
 }
 
 void MakeDialogOf(QDialog *Dialog, QWidget *Opener, QAbstractButton *EndButton)

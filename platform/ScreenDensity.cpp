@@ -21,13 +21,20 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
-        if (Watched == FWindow
-            && (Event->type() == QEvent::ScreenChangeInternal
+        if (Watched != FWindow)
+            return false;
+        if (Event->type() == QEvent::ScreenChangeInternal
 #if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-                || Event->type() == QEvent::DevicePixelRatioChange
+            || Event->type() == QEvent::DevicePixelRatioChange
 #endif
-                ))
+        ) {
             Refit();
+        } else if (Event->type() == QEvent::Resize && Fixed() && FWindow->size() != FWindow->minimumSize()) {
+            // A fixed-size window that the platform resized all the same:
+            // a move between monitors of different density that Qt mapped
+            // at the density of the screen it came from.
+            QMetaObject::invokeMethod(this, &TSizeOnEveryScreen::Refit, Qt::QueuedConnection);
+        }
         return false;
     }
 
@@ -42,11 +49,13 @@ private:
         // The widget's size is still the logical one; the native window is
         // set to it again, which the platform converts at the new density
         // (the size hints go along with the geometry).
-        const QSize logical = FWindow->size();
+        const QSize logical = Fixed() ? FWindow->minimumSize() : FWindow->size();
         window->setMinimumSize(FWindow->minimumSize());
         window->setMaximumSize(FWindow->maximumSize());
         window->resize(logical);
     }
+
+    bool Fixed() const { return FWindow->minimumSize() == FWindow->maximumSize(); }
 
     QWidget *FWindow;
 };
