@@ -108,6 +108,18 @@ protected:
     {
         if (Watched == FDialog) {
             switch (Event->type()) {
+            case QEvent::Polish:
+                // Before the platform window is made: made on the opener's
+                // screen, at its density, rather than on the screen under
+                // the pointer or at the origin.
+                if (!FDialog->testAttribute(Qt::WA_WState_Created))
+                    if (QWidget *opener = Opener())
+                        if (QScreen *screen = opener->screen()) {
+                            FDialog->setScreen(screen);
+                            if (!screen->geometry().contains(FDialog->geometry().center()))
+                                FDialog->move(screen->availableGeometry().topLeft());
+                        }
+                break;
             case QEvent::Show:
                 if (!Event->spontaneous())
                     Shown();
@@ -136,11 +148,17 @@ protected:
     }
 
 private:
-    void Shown()
+    // The window the dialog is shown over: the one it was made for, or else
+    // the active one.
+    QWidget *Opener() const
     {
         QWidget *opener = FOpener ? FOpener->window() : QApplication::activeWindow();
-        if (opener == FDialog)
-            opener = nullptr;
+        return opener == FDialog ? nullptr : opener;
+    }
+
+    void Shown()
+    {
+        QWidget *const opener = Opener();
         if (FShownOver)
             FShownOver->removeEventFilter(this);
         FShownOver = opener;

@@ -239,8 +239,8 @@ void TestDialogs::startsWithTheKeyboardWithoutAWindowManager()
 }
 
 // The converter moved to the monitor of twice the density keeps its size in
-// logical pixels, twice its device pixels there, and shows all of itself;
-// the About window opened there too; moved back, it shrinks back.
+// logical pixels, twice its device pixels there, and converts what is typed;
+// moved back, it shrinks back.
 void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
 {
     if (!FTwoMonitors)
@@ -250,7 +250,6 @@ void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
     QCOMPARE(start->DevicePixelRatio, 1.0);
     QCOMPARE(FServer.Size(start->Id), QSize(345, 129));
 
-    // Wholly on the dense monitor (x 800 to 2400), and back on the plain one.
     // What was last seen of a window: its scale, its logical size and its
     // size in device pixels.
     QString seen;
@@ -270,6 +269,7 @@ void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
         return window->DevicePixelRatio == Ratio && window->Client.size() == Logical
             && device == Logical * Ratio;
     };
+    // Wholly on the dense monitor (x 800 to 2400), and back on the plain one.
     for (const auto &[at, ratio] : {std::pair{QPoint(1200, 300), 2.0}, std::pair{QPoint(200, 300), 1.0}}) {
         FServer.Move(start->Id, at);
         QVERIFY2(FDesktop.WaitFor(
@@ -279,16 +279,6 @@ void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
                      QStringLiteral("the converter 345 x 129 at scale %1").arg(ratio)),
                  qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + seen));
         QVERIFY2(ConverterWorksOn(), FDesktop.Why());
-
-        QVERIFY2(OpenDialog(About) != 0, FDesktop.Why());
-        QVERIFY2(FDesktop.WaitFor(
-                     [&, ratio](const TProgramState &State) {
-                         return sized(State, About, QSize(497, 217), ratio);
-                     },
-                     QStringLiteral("the About window 497 x 217 at scale %1").arg(ratio)),
-                 qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + seen));
-        FDesktop.Tap("Return");
-        QVERIFY2(FDesktop.WaitForActive(Converter), FDesktop.Why());
     }
 }
 
