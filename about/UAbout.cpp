@@ -4,22 +4,22 @@
 
 #include "Buttons.h"
 #include "Credits.h"
+#include "Dialogs.h"
 #include "Fonts.h"
 #include "Forms.h"
 #include "ScreenCentre.h"
+#include "ScreenDensity.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
 #include <QHash>
-#include <QHideEvent>
 #include <QIcon>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QPixmap>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QWindow>
 
 namespace {
@@ -34,7 +34,9 @@ struct TAboutPictures
 {
     // The window's empty icon (see the constructor).
     QIcon NoIcon;
-    // The About picture rendered for a screen density.
+    // The layout's picture, for a screen of ordinary density.
+    QPixmap Layout;
+    // The About picture rendered for a denser screen, by its density.
     QHash<qreal, QPixmap> Pictures;
 };
 
@@ -65,15 +67,16 @@ TAboutPictures &Pictures()
 // serves a screen of ordinary density; a denser one gets the 340-pixel
 // rendering, which Qt scales to what the density asks for, where the small
 // picture would be blown up and blurred.
-QPixmap AboutPicture(const QPixmap &LayoutPicture, qreal DevicePixelRatio)
+QPixmap AboutPicture(qreal DevicePixelRatio)
 {
+    const QPixmap &layout = Pictures().Layout;
     if (DevicePixelRatio <= 1)
-        return LayoutPicture;
+        return layout;
     QPixmap &picture = Pictures().Pictures[DevicePixelRatio];
     if (picture.isNull()) {
         QIcon large;
         large.addFile(QStringLiteral(":/about/about@2x.png"));
-        picture = large.pixmap(LayoutPicture.deviceIndependentSize().toSize(), DevicePixelRatio);
+        picture = large.pixmap(layout.deviceIndependentSize().toSize(), DevicePixelRatio);
     }
     return picture;
 }
@@ -93,7 +96,9 @@ TFormAbout::TFormAbout(QWidget *parent)
     Button1 = ui->Button1;
     Image1 = ui->Image1;
     ScrollingCredits1 = ui->ScrollingCredits1;
-    Image1->setPixmap(AboutPicture(Image1->pixmap(), devicePixelRatioF()));
+    if (Pictures().Layout.isNull())
+        Pictures().Layout = Image1->pixmap();
+    ChoosePicture();
 
     // "Tahoma" with 11-pixel characters. Only the window and the OK button
     // use it; the credits have their own.
@@ -111,6 +116,12 @@ TFormAbout::TFormAbout(QWidget *parent)
     // Centred at every showing on the screen of the window that opened it;
     // not on a restore from the task bar.
     CentreFrameWhenShown(this);
+    KeepSizeOnEveryScreen(this);
+
+    // On the screen it is the dialog of the window that opened it, which it
+    // gives the activation back to when it closes; a window that another
+    // client destroys ends as by OK.
+    MakeDialogOf(this, parent, Button1);
 
     // A button with a modal result ends the modal run with it when clicked,
     // whether by the mouse, plain Enter or Space.
@@ -124,25 +135,25 @@ TFormAbout::TFormAbout(QWidget *parent)
 
 TFormAbout::~TFormAbout() = default;
 
-void TFormAbout::showEvent(QShowEvent *event)
+bool TFormAbout::event(QEvent *event)
 {
-    if (!event->spontaneous()) {
-        QWidget *active = QApplication::activeWindow();
-        if (active != this)
-            FActiveBefore = active;
-    }
-    QDialog::showEvent(event);
+    const bool handled = QDialog::event(event);
+    // On another screen, or the same one at another scale: the picture for
+    // the density it is drawn at now.
+    if (event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        || event->type() == QEvent::DevicePixelRatioChange
+#endif
+    )
+        ChoosePicture();
+    return handled;
 }
 
-void TFormAbout::hideEvent(QHideEvent *event)
+void TFormAbout::ChoosePicture()
 {
-    QDialog::hideEvent(event);
-    // Not every window system hands the activation back to the window the
-    // user came from; without it the converter would take no keys until
-    // clicked. Its focus widget comes back with it.
-    if (!event->spontaneous() && FActiveBefore && FActiveBefore->isVisible())
-        FActiveBefore->activateWindow();
-    FActiveBefore = nullptr;
+    const QPixmap picture = AboutPicture(Image1->devicePixelRatioF());
+    if (Image1->pixmap().cacheKey() != picture.cacheKey())
+        Image1->setPixmap(picture);
 }
 
 void TFormAbout::closeEvent(QCloseEvent *event)
@@ -151,27 +162,6 @@ void TFormAbout::closeEvent(QCloseEvent *event)
     if (isVisible())
         done(CloseResult);
     event->accept();
-}
-
-void TFormAbout::changeEvent(QEvent *event)
-{
-    QDialog::changeEvent(event);
-    // The window cannot be minimised, but some window managers offer it the
-    // button all the same. Minimised, it would leave the converter in sight
-    // and taking no input, with nothing on the screen to say why: it comes
-    // back at once, in front and active.
-    if (event->type() == QEvent::WindowStateChange && windowState().testFlag(Qt::WindowMinimized))
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (!isVisible() || !windowState().testFlag(Qt::WindowMinimized))
-                    return;
-                setWindowState(windowState() & ~Qt::WindowMinimized);
-                show();
-                raise();
-                activateWindow();
-            },
-            Qt::QueuedConnection);
 }
 
 void TFormAbout::keyPressEvent(QKeyEvent *event)

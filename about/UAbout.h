@@ -6,17 +6,14 @@
 // say: pixel fonts, the dialog frame, the centring and the modal results.
 
 #include <QDialog>
-#include <QPointer>
 
 #include <memory>
 
 class QCloseEvent;
 class QEvent;
-class QHideEvent;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
-class QShowEvent;
 class TScrollingCredits;
 
 namespace Ui {
@@ -37,15 +34,14 @@ public:
     TScrollingCredits *ScrollingCredits1 = nullptr;
 
 protected:
-    void showEvent(QShowEvent *event) override;
-    void hideEvent(QHideEvent *event) override;
+    bool event(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
-    void changeEvent(QEvent *event) override;
 
 private:
+    // Shows the About picture rendered for the density of the screen the
+    // window is on.
+    void ChoosePicture();
+
     std::unique_ptr<Ui::TFormAbout> ui;
-    // The window that was active when this one showed; active again when this
-    // one hides.
-    QPointer<QWidget> FActiveBefore;
 };

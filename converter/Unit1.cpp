@@ -9,6 +9,7 @@
 #include "Forms.h"
 #include "Keyboard.h"
 #include "ScreenCentre.h"
+#include "ScreenDensity.h"
 #include "UAbout.h"
 #include "zelEdit.h"
 
@@ -103,6 +104,8 @@ TForm1::TForm1(QWidget *parent)
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
     CentreFrameWhenShown(this);
+    // As large on a dense monitor as on an ordinary one, wherever it is moved.
+    KeepSizeOnEveryScreen(this);
 
     FCelsiusText = std::make_unique<TEditText>(*Edit1);
     FFahrenheitText = std::make_unique<TEditText>(*Edit2);

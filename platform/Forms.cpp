@@ -3,9 +3,15 @@
 
 #include "InputEvents.h"
 
+#include "Dialogs.h"
+#include "ScreenDensity.h"
+
 #include <QApplication>
 #include <QCloseEvent>
 #include <QEvent>
+#include <QFile>
+#include <QIcon>
+#include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
 #include <QWidget>
@@ -56,6 +62,59 @@ bool BelongsTo(const QObject *Watched, const QWidget *Box)
             return true;
     return false;
 }
+
+// The stop icon at 32 pixels and at twice that for dense screens. The
+// style's own comes at 32 pixels only, which a dense screen blows up.
+const QIcon &StopIcon()
+{
+    static const QIcon icon = [] {
+        QIcon stop;
+        for (const QString &file : {QStringLiteral(":/platform/stop.png"),
+                                    QStringLiteral(":/platform/stop@2x.png")})
+            if (QFile::exists(file))
+                stop.addFile(file);
+        return stop;
+    }();
+    return icon;
+}
+
+// The error box. Its stop icon is drawn for the density of the screen it is
+// on, again whenever it moves to another.
+class TErrorBoxWindow final : public QMessageBox
+{
+public:
+    TErrorBoxWindow(const QString &Caption, QWidget *Owner)
+        : QMessageBox(QMessageBox::Critical, Caption, QString(), QMessageBox::Ok, Owner)
+    {
+        KeepSizeOnEveryScreen(this);
+        ShowStopIcon();
+    }
+
+protected:
+    bool event(QEvent *Event) override
+    {
+        const bool handled = QMessageBox::event(Event);
+        if (Event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+            || Event->type() == QEvent::DevicePixelRatioChange
+#endif
+        )
+            ShowStopIcon();
+        return handled;
+    }
+
+private:
+    // Into the box's own icon label, so that the box stays a Critical one
+    // (its sound, what a screen reader announces); setIconPixmap would make
+    // it a box without an icon kind.
+    void ShowStopIcon()
+    {
+        auto *label = findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
+        if (!label || StopIcon().isNull())
+            return;
+        label->setPixmap(StopIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
+    }
+};
 
 } // namespace
 
@@ -165,6 +224,10 @@ int TApplication::Run()
     if (!FMainForm)
         return 0;
     FMainForm->show();
+    // The window manager activates a new window, but without one nobody
+    // would: the keys would go to whatever window the pointer is over, and
+    // Qt would take none of them for the main window's focused field.
+    FMainForm->activateWindow();
     const int code = QApplication::exec();
     DestroyForms();
     return code;
@@ -225,10 +288,14 @@ void TApplication::ShowReportedBox()
     if (!FReport || FReport->Box)
         return;
     try {
-        QWidget *const owner = FReport->Owner && FReport->Owner->isVisible() ? FReport->Owner.data()
-                                                                              : nullptr;
-        auto *box = new QMessageBox(QMessageBox::Critical, FReport->Caption, QString(),
-                                    QMessageBox::Ok, owner);
+        // Over the window the failure came over, or else over the main window:
+        // a box that belongs to no window is one that a window manager may
+        // place anywhere, stack under the others or minimise on its own.
+        QWidget *owner = FReport->Owner && FReport->Owner->isVisible() ? FReport->Owner.data()
+                                                                        : nullptr;
+        if (!owner && FMainForm && FMainForm->isVisible())
+            owner = FMainForm;
+        auto *box = new TErrorBoxWindow(FReport->Caption, owner);
         // Pasted text such as <b>x</b> is shown as typed, never as markup.
         box->setTextFormat(Qt::PlainText);
         box->setText(FReport->Text);
@@ -236,6 +303,9 @@ void TApplication::ShowReportedBox()
         // Modal for the whole application, but it runs no loop of its own:
         // whatever raised has long returned.
         box->setWindowModality(Qt::ApplicationModal);
+        // Gives the activation back to its owner when it closes, and ends as
+        // by its button when another client destroys its window.
+        MakeDialogOf(box, owner, box->button(QMessageBox::Ok));
         connect(box, &QDialog::finished, this, [this, box] { EndReport(box); });
         // Its owner may take it along (a window destroyed while it is up).
         connect(box, &QObject::destroyed, this, [this, box] { EndReport(box); });
@@ -262,23 +332,7 @@ void TApplication::EndReport(const QWidget *Box)
 {
     if (!FReport || FReport->Box != Box)
         return;
-    const QPointer<QWidget> owner = FReport->Owner;
     FReport.reset();
-    // Not every window system hands the activation back to the window the
-    // box was shown over; without it that window would take no keys until
-    // clicked.
-    if (owner && owner->isVisible())
-        owner->activateWindow();
-}
-
-void TApplication::KeepActivationWithBox(QObject *Activated)
-{
-    // A window system that does not hand the activation of a window the box
-    // blocks on to the box would leave the keys at a window that drops them.
-    QMessageBox *const box = FReport->Box;
-    if (box && Activated->isWidgetType() && static_cast<QWidget *>(Activated)->isWindow()
-        && !BelongsTo(Activated, box))
-        box->activateWindow();
 }
 
 bool TApplication::KeepFromOtherWindows(QObject *Watched, QEvent *Event)
@@ -358,12 +412,8 @@ void TApplication::UpdateFormatSettings()
 
 bool TApplication::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (FReport) {
-        if (Event->type() == QEvent::WindowActivate)
-            KeepActivationWithBox(Watched);
-        else if (KeepFromOtherWindows(Watched, Event))
-            return true;
-    }
+    if (FReport && KeepFromOtherWindows(Watched, Event))
+        return true;
     if (Watched == qApp && Event->type() == QEvent::LocaleChange) {
         UpdateFormatSettings();
     } else if (Event->type() == QEvent::Close && FMainForm && Watched == FMainForm) {

@@ -105,7 +105,6 @@ private:
 
     void ShowReportedBox();
     void EndReport(const QWidget *Box);
-    void KeepActivationWithBox(QObject *Activated);
     // Keeps an input event from any window but the error box's; true if it
     // was kept.
     bool KeepFromOtherWindows(QObject *Watched, QEvent *Event);

@@ -14,6 +14,8 @@ Writes:
                                  an all-opaque AND mask
   app/icons/org.example.Calorimo.svg
   app/icons/hicolor/NxN/apps/org.example.Calorimo.png   N = 32, 48, 64, 96, 128, 256
+  platform/pictures/stop.png     the error box's stop icon, 32 x 32
+  platform/pictures/stop@2x.png  the same at 64 x 64, for screens of high density
 """
 
 import io
@@ -407,6 +409,25 @@ def make_ico():
     return icondir + entry + image
 
 
+# ---------------------------------------------------------------------------
+# The error box's stop icon: a white cross on a red disc with a darker rim,
+# on a 32 x 32 grid.
+
+STOP_SIZE = 32
+
+
+def render_stop(size):
+    big = size * SS
+    k = big / STOP_SIZE
+    img = Image.new("RGBA", (big, big), (0, 0, 0, 0))
+    draw = ImageDraw.Draw(img)
+    draw.ellipse([1 * k, 1 * k, 31 * k, 31 * k], fill=(150, 20, 20, 255))
+    draw.ellipse([2.5 * k, 2.5 * k, 29.5 * k, 29.5 * k], fill=(215, 40, 35, 255))
+    for (x0, y0, x1, y1) in (((10, 10, 22, 22)), ((22, 10, 10, 22))):
+        draw.line([x0 * k, y0 * k, x1 * k, y1 * k], fill=(255, 255, 255, 255), width=round(3.6 * k))
+    return img.resize((size, size), Image.LANCZOS)
+
+
 def outputs():
     files = {
         "about/pictures/about.bmp": make_about(),
@@ -414,6 +435,8 @@ def outputs():
         "app/calorimo.ico": make_ico(),
         f"app/icons/{APP_ID}.svg": make_svg(),
     }
+    files["platform/pictures/stop.png"] = _png(render_stop(STOP_SIZE))
+    files["platform/pictures/stop@2x.png"] = _png(render_stop(2 * STOP_SIZE))
     for n in ICON_SIZES:
         files[f"app/icons/hicolor/{n}x{n}/apps/{APP_ID}.png"] = _png(render_icon(n))
     return files

@@ -4,6 +4,7 @@
 // that modal run.
 
 #include "Credits.h"
+#include "DialogTestSupport.h"
 #include "Forms.h"
 #include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
@@ -123,6 +124,8 @@ private slots:
 
     void converterBlockedThenRestored_data();
     void converterBlockedThenRestored();
+    void neverLeftBehind_data();
+    void neverLeftBehind();
 
 private:
     // Runs Open (which returns when the modal run has ended). Once the About
@@ -164,7 +167,7 @@ TShowing TestAbout::showAbout(const std::function<void()> &Open,
         });
         if (OnShown)
             OnShown(about);
-        if (QTest::qWaitForWindowActive(about))
+        if (WaitUntilActive(about))
             Act(about);
         else
             qWarning("the About window never became active");
@@ -205,11 +208,14 @@ void TestAbout::windowSettings()
     // would show.
     FForm->move(0, 0);
 
-    const TShowing showing = clickAbout([](TFormAbout *about) {
+    const TShowing showing = clickAbout([this](TFormAbout *about) {
         QCOMPARE(about->objectName(), QStringLiteral("FormAbout"));
         QCOMPARE(about->windowTitle(), QStringLiteral("About Calorimo  version 1.2"));
         QCOMPARE(about->accessibleName(), about->windowTitle());
+        // Freed by its opener's handler, not by the converter, but on the
+        // screen the converter's dialog: transient for its window.
         QVERIFY(!about->parentWidget());
+        QCOMPARE(about->windowHandle()->transientParent(), FForm->windowHandle());
         QVERIFY(about->isModal());
         QCOMPARE(about->windowModality(), Qt::ApplicationModal);
 
@@ -333,6 +339,15 @@ void TestAbout::closingResults_data()
     QTest::newRow("close box") << std::function<void(TFormAbout *)>([](TFormAbout *about) {
         QVERIFY(about->windowHandle()->close());
     }) << 2;
+#ifdef CALORIMO_TEST_XCB_EVENTS
+    // Its window destroyed by another X client: ended as by OK.
+    QTest::newRow("window destroyed by another client")
+        << std::function<void(TFormAbout *)>([](TFormAbout *about) {
+               QVERIFY(DestroyedByAnotherClient(about));
+               QTRY_VERIFY(!about->isVisible());
+           })
+        << 1;
+#endif
 }
 
 void TestAbout::closingResults()
@@ -671,6 +686,41 @@ void TestAbout::converterBlockedThenRestored()
     QCOMPARE(QApplication::focusWidget(), focused);
     QCOMPARE(FForm->Edit1->text(), QStringLiteral("25"));
     QCOMPARE(FForm->Edit2->text(), QStringLiteral("77"));
+}
+
+void TestAbout::neverLeftBehind_data()
+{
+    QTest::addColumn<bool>("minimise");
+
+    // A window manager that offers the About window a minimise button all
+    // the same, or minimises it by a key of its own.
+    QTest::newRow("About minimised") << true;
+    // The converter activated from the task bar, or by a click on it.
+    QTest::newRow("converter activated") << false;
+}
+
+// Whatever takes the About window out of sight or out of the keyboard's way
+// while it is up, it comes back in front with the keyboard, and the
+// converter's fields take nothing meanwhile.
+void TestAbout::neverLeftBehind()
+{
+    QFETCH(bool, minimise);
+
+    const TShowing showing = clickAbout([&](TFormAbout *about) {
+        if (minimise)
+            about->setWindowState(Qt::WindowMinimized);
+        else
+            FForm->activateWindow();
+        QTRY_VERIFY(!about->windowState().testFlag(Qt::WindowMinimized) && about->isVisible());
+        QVERIFY(WaitUntilActive(about));
+        QTest::keyClick(FForm->windowHandle(), '9');
+        QCOMPARE(FForm->Edit1->text(), QStringLiteral("0"));
+        QTest::keyClick(about->windowHandle(), Qt::Key_Return);
+    });
+    QVERIFY(showing.Shown);
+    QVERIFY(!showing.LeftOpen);
+    QCOMPARE(showing.Results, QList<int>{1});
+    QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
 }
 
 QTEST_MAIN(TestAbout)

@@ -4,9 +4,14 @@
 
 #include "WindowTestSupport.h"
 #include "UAbout.h"
+#include "Unit1.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QMessageBox>
+#include <QScreen>
+#include <QWindow>
 #include <QPixmap>
 #include <QTest>
 
@@ -22,6 +27,7 @@ private slots:
     void pictureTakesTheLargeRendering();
     void largeRenderingIsTheSamePicture();
     void picturesMadeOnce();
+    void windowsFollowTheirScreen();
 
 private:
     TRecordedErrors FErrors;
@@ -91,6 +97,76 @@ void TestAboutHighDensity::picturesMadeOnce()
     TFormAbout second(nullptr);
     QCOMPARE(second.Image1->pixmap().cacheKey(), first.Image1->pixmap().cacheKey());
     QCOMPARE(second.windowIcon().cacheKey(), first.windowIcon().cacheKey());
+    QVERIFY(FErrors.isEmpty());
+}
+
+namespace {
+
+// The screen of another density than the one Window is on, if any.
+QScreen *OtherDensity(const QWidget &Window)
+{
+    for (QScreen *screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() != Window.devicePixelRatioF())
+            return screen;
+    return nullptr;
+}
+
+QMessageBox *ShownBox()
+{
+    for (QWidget *widget : QApplication::topLevelWidgets())
+        if (auto *box = qobject_cast<QMessageBox *>(widget); box && box->isVisible())
+            return box;
+    return nullptr;
+}
+
+} // namespace
+
+// Moved to a screen of another density and back, the converter, the About
+// window and the error box keep their size in logical pixels (as many device
+// pixels as each screen asks for), and the About picture and the box's icon
+// are the renderings for the screen they are on now.
+void TestAboutHighDensity::windowsFollowTheirScreen()
+{
+    TForm1 converter;
+    converter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&converter));
+    QScreen *const first = converter.screen();
+    QScreen *const other = OtherDensity(converter);
+    if (!other)
+        QSKIP("one density on this platform; ctest's run with two screens moves the windows");
+
+    TFormAbout about(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    Application->SetErrorBox({});
+    Application->ShowException(Exception(u"Something failed"));
+    QTRY_VERIFY(ShownBox());
+    QMessageBox *const box = ShownBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+    const QSize boxSize = box->windowHandle()->size();
+
+    for (QScreen *screen : {other, first}) {
+        for (QWidget *window : std::initializer_list<QWidget *>{&converter, &about, box})
+            window->windowHandle()->setScreen(screen);
+        const qreal ratio = screen->devicePixelRatio();
+        QCOMPARE(converter.windowHandle()->size(), QSize(345, 129));
+        QCOMPARE(converter.size(), QSize(345, 129));
+        QCOMPARE(about.windowHandle()->size(), QSize(497, 217));
+        QCOMPARE(box->windowHandle()->size(), boxSize);
+
+        const QPixmap picture = about.Image1->pixmap();
+        QCOMPARE(picture.deviceIndependentSize(), QSizeF(170, 170));
+        QCOMPARE(picture.devicePixelRatio(), ratio);
+        QCOMPARE(box->iconPixmap().devicePixelRatio(), ratio);
+        QCOMPARE(box->iconPixmap().deviceIndependentSize(), QSizeF(32, 32));
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        const QImage shown = about.Image1->grab().toImage();
+        QCOMPARE(shown.size(), QSize(170, 170) * ratio);
+    }
+    box->button(QMessageBox::Ok)->click();
+    Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
+        FErrors.append({Text, Caption});
+    });
     QVERIFY(FErrors.isEmpty());
 }
 

@@ -579,7 +579,7 @@ void TestForm1::errorBoxClosedByKeyStaysClosed()
         return boxes.size() == 1 ? boxes.first()->text() : QString::number(boxes.size());
     };
     const auto closeBox = [&] {
-        QVERIFY(QTest::qWaitForWindowActive(ShownMessageBoxes().value(0)));
+        QVERIFY(WaitUntilActive(ShownMessageBoxes().value(0)));
         SystemKey(true, closingKey);
         QTRY_COMPARE(QApplication::focusWidget(), FForm->Edit1);
         SystemKey(false, closingKey);
@@ -997,12 +997,12 @@ void TestForm1::heldKeyClicksAButtonOnce()
     whenModalShows([&](QWidget *about) {
         ++opened;
         if (inAbout) {
-            QVERIFY(QTest::qWaitForWindowActive(about));
+            QVERIFY(WaitUntilActive(about));
             QTest::keyPress(about->windowHandle(), key);
             QVERIFY(!about->isVisible());
         } else {
             // Keys reach the About window once it is the active one.
-            QVERIFY(QTest::qWaitForWindowActive(about));
+            QVERIFY(WaitUntilActive(about));
             if (noFocusYet && about->focusWidget())
                 about->focusWidget()->clearFocus();
             repeat(about->windowHandle());

@@ -1,3 +1,4 @@
+#include "DialogTestSupport.h"
 #include "FormatSettings.h"
 #include "Forms.h"
 #include "QtStrings.h"
@@ -181,6 +182,8 @@ private slots:
     void inputWhileTheBoxIsUpReachesOnlyTheBox();
     void failuresWhileTheBoxIsUpAreNotShown();
     void recordingBoxClosesAsItOpens();
+    void boxBelongsToItsWindow_data();
+    void boxBelongsToItsWindow();
 
     void localeChangeRereadsTheSeparator();
     void runEndsWithTheMainFormAndFreesTheForms();
@@ -494,6 +497,66 @@ void TestApplication::failuresWhileTheBoxIsUpAreNotShown()
 
 // The recorder that tests install is a box closed as soon as it opens: it is
 // handed every failure, and no input waits for it.
+void TestApplication::boxBelongsToItsWindow_data()
+{
+    QTest::addColumn<QString>("happens");
+
+    QTest::newRow("OK clicked") << "OK clicked";
+    // xdotool windowclose: the box ends as by its button.
+    QTest::newRow("window destroyed by another client") << "destroyed";
+    // A window manager that minimises it (some offer every window the
+    // button): it comes back at once, in front and with the keyboard.
+    QTest::newRow("minimised, then OK") << "minimised";
+}
+
+// The box is its window's dialog on the screen, whatever the window system
+// does to it, and its end gives that window the keyboard back.
+void TestApplication::boxBelongsToItsWindow()
+{
+    QFETCH(QString, happens);
+#ifndef CALORIMO_TEST_XCB_EVENTS
+    if (happens == "destroyed")
+        QSKIP("no X11 events to tell of it in this build");
+#endif
+    FApplication->SetErrorBox({});
+    TFailingForm form;
+    QVERIFY(form.ShowActive());
+    TypeBurst("5");
+    QCoreApplication::sendPostedEvents();
+    QPointer<QMessageBox> box = MessageBoxes().value(0);
+    QVERIFY(box);
+    QCOMPARE(box->windowHandle()->transientParent(), form.windowHandle());
+    QTRY_COMPARE(QApplication::activeWindow(), box.data());
+
+    if (happens == "minimised") {
+        box->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!box->windowState().testFlag(Qt::WindowMinimized));
+        QVERIFY(box->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), box.data());
+        QTest::keyClick(form.windowHandle(), Qt::Key_7);
+        QCOMPARE(form.Field->text(), QStringLiteral("abc5"));
+    }
+    if (happens == "destroyed") {
+#ifdef CALORIMO_TEST_XCB_EVENTS
+        QVERIFY(DestroyedByAnotherClient(box));
+        QTRY_VERIFY(!box || !box->isVisible());
+#endif
+    } else {
+        box->button(QMessageBox::Ok)->click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(box.isNull());
+    QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&form));
+    QCOMPARE(QApplication::focusWidget(), form.Field);
+    QCOMPARE(form.Failures, 1);
+
+    // The report is over: the next failure has a box of its own.
+    TypeBurst("6");
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(MessageBoxes().size(), 1);
+    QCOMPARE(form.Failures, 2);
+}
+
 void TestApplication::recordingBoxClosesAsItOpens()
 {
     TFailingForm form;

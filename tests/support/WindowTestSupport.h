@@ -9,6 +9,7 @@
 #include "OffscreenWarnings.h"
 #include "Unit1.h"
 
+#include <QApplication>
 #include <QList>
 #include <QLocale>
 #include <QPair>
@@ -49,6 +50,14 @@ inline void StopApplication()
     if (!QTest::qWaitForWindowActive(Form.get()))
         Form.reset();
     return Form;
+}
+
+// Waits until Window is the active window itself. QTest::qWaitForWindowActive
+// does not tell a dialog from its opener: a window transient for the active
+// one counts as active with it.
+[[nodiscard]] inline bool WaitUntilActive(const QWidget *Window)
+{
+    return QTest::qWaitFor([Window] { return QApplication::activeWindow() == Window; });
 }
 
 // A key pressed and released on the window, as the keyboard sends it: each

@@ -1,0 +1,277 @@
+#include "Dialogs.h"
+
+#include <QAbstractButton>
+#include <QAbstractNativeEventFilter>
+#include <QApplication>
+#include <QByteArray>
+#include <QDialog>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QObject>
+#include <QPointer>
+#include <QScreen>
+#include <QWidget>
+#include <QWindow>
+
+#ifdef CALORIMO_XCB
+#include <xcb/xcb.h>
+#endif
+
+namespace {
+
+// Whether Window is Dialog's or stands over it: the dialog itself, or a
+// window transient for it (a box it opened, a context menu of its text).
+bool OwnedBy(const QWidget *Window, const QWidget *Dialog)
+{
+    const QWindow *const dialogWindow = Dialog->windowHandle();
+    for (const QWindow *window = Window->windowHandle(); window && dialogWindow;
+         window = window->transientParent())
+        if (window == dialogWindow)
+            return true;
+    for (const QWidget *widget = Window; widget; widget = widget->parentWidget())
+        if (widget == Dialog)
+            return true;
+    return false;
+}
+
+class TDialogOf final : public QObject, public QAbstractNativeEventFilter
+{
+public:
+    TDialogOf(QDialog *Dialog, QWidget *Opener, QAbstractButton *EndButton)
+        : QObject(Dialog)
+        , FDialog(Dialog)
+        , FOpener(Opener)
+        , FEndButton(EndButton)
+    {
+        Dialog->installEventFilter(this);
+    }
+
+    ~TDialogOf() override { StopWatching(); }
+
+    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+    {
+#ifdef CALORIMO_XCB
+        // Another client's XDestroyWindow (xdotool windowclose): Qt's xcb
+        // plugin says nothing of it, and the modal run would wait for a
+        // window that no longer exists.
+        if (EventType != "xcb_generic_event_t")
+            return false;
+        const auto *event = static_cast<const xcb_generic_event_t *>(Message);
+        const quint8 type = event->response_type & 0x7f;
+        if (!FDialog || FDialog->internalWinId() == 0)
+            return false;
+        const auto dialogWindow = xcb_window_t(FDialog->internalWinId());
+        if (type == XCB_DESTROY_NOTIFY) {
+            const auto *destroyed = static_cast<const xcb_destroy_notify_event_t *>(Message);
+            if (destroyed->window == dialogWindow)
+                QMetaObject::invokeMethod(this, &TDialogOf::EndAsDestroyed, Qt::QueuedConnection);
+        } else if (type == XCB_KEY_PRESS || type == XCB_KEY_RELEASE) {
+            // The X server hands the keyboard to the dialog some time after
+            // it shows (a window manager first maps and frames it), and may
+            // hand it back to a window the dialog blocks meanwhile (restoring
+            // both from minimised). Keys typed then were typed at the dialog;
+            // Qt would drop them at the blocked window.
+            auto *key = static_cast<xcb_key_press_event_t *>(Message);
+            if (key->event != dialogWindow && BlockedByDialog(key->event)) {
+                key->event = dialogWindow;
+                key->child = XCB_NONE;
+            }
+        }
+#else
+        Q_UNUSED(EventType);
+        Q_UNUSED(Message);
+#endif
+        return false;
+    }
+
+    // Whether the X window is a window of the program that the dialog, the
+    // modal window in front, keeps from input.
+    bool BlockedByDialog(quintptr Window) const
+    {
+        if (QApplication::activeModalWidget() != FDialog)
+            return false;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (widget->internalWinId() == Window)
+                return widget->isVisible() && !OwnedBy(widget, FDialog);
+        return false;
+    }
+
+    // What the dialog does once its window is gone, whoever destroyed it.
+    void EndAsDestroyed()
+    {
+        if (FDialog && FDialog->isVisible() && FEndButton)
+            FEndButton->click();
+    }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Watched == FDialog) {
+            switch (Event->type()) {
+            case QEvent::Polish:
+                // Before the platform window is made: made on the opener's
+                // screen, at its density, rather than on the screen under
+                // the pointer or at the origin.
+                if (!FDialog->testAttribute(Qt::WA_WState_Created))
+                    if (QWidget *opener = Opener())
+                        if (QScreen *screen = opener->screen()) {
+                            FDialog->setScreen(screen);
+                            if (!screen->geometry().contains(FDialog->geometry().center()))
+                                FDialog->move(screen->availableGeometry().topLeft());
+                        }
+                break;
+            case QEvent::Show:
+                if (!Event->spontaneous())
+                    Shown();
+                break;
+            case QEvent::Hide:
+                if (!Event->spontaneous())
+                    Hidden();
+                break;
+            case QEvent::WindowStateChange:
+                if (FDialog->windowState().testFlag(Qt::WindowMinimized))
+                    QMetaObject::invokeMethod(this, &TDialogOf::BringBack, Qt::QueuedConnection);
+                break;
+            default:
+                break;
+            }
+        } else if (Watched == FShownOver && Event->type() == QEvent::WindowStateChange) {
+            // A window manager that minimises a dialog's window with it
+            // (openbox does, for either) would leave nothing on the screen
+            // to answer the dialog: both come back.
+            if (FShownOver->windowState().testFlag(Qt::WindowMinimized))
+                QMetaObject::invokeMethod(this, &TDialogOf::BringBack, Qt::QueuedConnection);
+        } else if (Event->type() == QEvent::WindowActivate && Watched->isWidgetType()) {
+            OtherActivated(static_cast<QWidget *>(Watched));
+        }
+        return false;
+    }
+
+private:
+    // The window the dialog is shown over: the one it was made for, or else
+    // the active one.
+    QWidget *Opener() const
+    {
+        QWidget *opener = FOpener ? FOpener->window() : QApplication::activeWindow();
+        return opener == FDialog ? nullptr : opener;
+    }
+
+    void Shown()
+    {
+        QWidget *const opener = Opener();
+        if (FShownOver)
+            FShownOver->removeEventFilter(this);
+        FShownOver = opener;
+        if (opener)
+            opener->installEventFilter(this);
+        // Transient for the opener rather than for the application as a
+        // whole: a window manager that minimises it then minimises the
+        // opener with it, and a compositor keeps it over the opener.
+        if (opener && opener->windowHandle() && FDialog->windowHandle()) {
+            FDialog->windowHandle()->setTransientParent(opener->windowHandle());
+            // On the opener's screen, at its density, before it is placed:
+            // Qt would make it on the screen under the pointer, and a window
+            // made at one density and placed on a monitor of another is
+            // mapped at the wrong one.
+            if (QScreen *screen = opener->windowHandle()->screen())
+                FDialog->windowHandle()->setScreen(screen);
+        }
+        if (!FWatching) {
+            FWatching = true;
+            qApp->installEventFilter(this);
+            qApp->installNativeEventFilter(this);
+        }
+    }
+
+    void Hidden()
+    {
+        StopWatching();
+        const QPointer<QWidget> shownOver = FShownOver;
+        if (shownOver)
+            shownOver->removeEventFilter(this);
+        FShownOver = nullptr;
+        ActivateAgain(shownOver);
+    }
+
+    void StopWatching()
+    {
+        if (!FWatching)
+            return;
+        FWatching = false;
+        if (qApp) {
+            qApp->removeEventFilter(this);
+            qApp->removeNativeEventFilter(this);
+        }
+    }
+
+    // The dialog cannot be minimised, but some window managers offer it the
+    // button all the same. Minimised, it would leave the opener in sight and
+    // taking no input, with nothing on the screen to say why: it comes back
+    // at once, in front and active.
+    void BringBack()
+    {
+        if (!FDialog || !FDialog->isVisible())
+            return;
+        // The window it was shown over comes back with it, where the window
+        // manager minimised both; asked of the window manager even when Qt
+        // has not heard of that yet, so that the opener is not left
+        // minimised behind the dialog's back. The dialog then takes the
+        // keyboard from it.
+        if (FShownOver) {
+            if (FShownOver->windowState().testFlag(Qt::WindowMinimized))
+                FShownOver->setWindowState(FShownOver->windowState() & ~Qt::WindowMinimized);
+            FShownOver->activateWindow();
+        }
+        if (FDialog->windowState().testFlag(Qt::WindowMinimized))
+            FDialog->setWindowState(FDialog->windowState() & ~Qt::WindowMinimized);
+        FDialog->show();
+        ToFront();
+    }
+
+    void ToFront()
+    {
+        if (!FDialog || !FDialog->isVisible())
+            return;
+        FDialog->raise();
+        FDialog->activateWindow();
+    }
+
+    // A window that the dialog blocks was activated (a click on it, the task
+    // bar, a window manager that does not hand the activation of a blocked
+    // window on): the dialog comes to the front with the keyboard, unless
+    // another modal window now stands over it.
+    void OtherActivated(QWidget *Activated)
+    {
+        if (!Activated->isWindow() || !FDialog->isVisible() || OwnedBy(Activated, FDialog)
+            || QApplication::activeModalWidget() != FDialog)
+            return;
+        ToFront();
+    }
+
+    QPointer<QDialog> FDialog;
+    QPointer<QWidget> FOpener;
+    QPointer<QAbstractButton> FEndButton;
+    // The window it was shown over, from its showing until it hides.
+    QPointer<QWidget> FShownOver;
+    // Whether the application's events are watched (while it is shown).
+    bool FWatching = false;
+};
+
+} // namespace
+
+void ActivateAgain(QWidget *Window)
+{
+    if (!Window || !Window->isVisible())
+        return;
+    // A window manager that minimised the window along with its dialog
+    // (openbox does) brings it back when asked to activate it; one that does
+    // not is asked here.
+    if (Window->windowState().testFlag(Qt::WindowMinimized))
+        Window->setWindowState(Window->windowState() & ~Qt::WindowMinimized);
+    Window->activateWindow();
+}
+
+void MakeDialogOf(QDialog *Dialog, QWidget *Opener, QAbstractButton *EndButton)
+{
+    new TDialogOf(Dialog, Opener, EndButton);
+}

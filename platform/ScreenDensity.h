@@ -1,0 +1,15 @@
+#pragma once
+
+// Windows that keep their size on screens of different density. Qt's xcb
+// plugin keeps a window's size in device pixels when the window moves to a
+// monitor of another scale: a fixed-size window dragged from a screen at
+// scale 1 to one at scale 2 keeps its device pixels, shows a quarter of its
+// content and cannot be resized to show the rest; dragged back, it keeps the
+// doubled size with its content in a corner.
+
+class QWidget;
+
+// From now on Window keeps its size in logical pixels whenever it moves to
+// another screen (or its screen changes scale): its window is resized to as
+// many device pixels as the new density asks for, its size limits with it.
+void KeepSizeOnEveryScreen(QWidget *Window);

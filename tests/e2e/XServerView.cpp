@@ -1,0 +1,48 @@
+#include "XServerView.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+struct TXServerView::TDisplay
+{
+    Display *Connection = nullptr;
+    ~TDisplay()
+    {
+        if (Connection)
+            XCloseDisplay(Connection);
+    }
+};
+
+TXServerView::TXServerView()
+    : FDisplay(std::make_unique<TDisplay>())
+{
+}
+
+TXServerView::~TXServerView() = default;
+
+bool TXServerView::Open()
+{
+    FDisplay->Connection = XOpenDisplay(nullptr);
+    return FDisplay->Connection != nullptr;
+}
+
+QSize TXServerView::Size(unsigned long Window)
+{
+    XWindowAttributes attributes{};
+    if (!XGetWindowAttributes(FDisplay->Connection, Window, &attributes))
+        return {};
+    return {attributes.width, attributes.height};
+}
+
+unsigned long TXServerView::TransientFor(unsigned long Window)
+{
+    ::Window owner = 0;
+    return XGetTransientForHint(FDisplay->Connection, Window, &owner) ? owner : 0;
+}
+
+void TXServerView::Move(unsigned long Window, QPoint Global)
+{
+    XMoveWindow(FDisplay->Connection, Window, Global.x(), Global.y());
+    XSync(FDisplay->Connection, False);
+}
+

@@ -1,0 +1,287 @@
+// The program's dialogs and windows on a real X11 desktop, where a window
+// manager (or none), other clients and monitors of different density do to
+// them what the offscreen platform cannot: destroy a dialog's
+// window, leave the program without anyone to hand it the keyboard, move the
+// converter to a monitor of twice the density. Every case ends with the
+// converter converting what is typed, so that no user is ever left with a
+// window that takes nothing.
+//
+// ctest runs this program three times through tools/with-desktop: with
+// openbox, without a window manager (tst_dialogs_no_window_manager) and with
+// the screen split into a plain and a dense monitor
+// (tst_dialogs_two_monitors); a case that needs another desktop skips.
+
+#include "DesktopSession.h"
+#include "XServerView.h"
+
+#include <QByteArray>
+#include <QRect>
+#include <QSize>
+#include <QTest>
+
+
+namespace {
+
+const QString Converter = QStringLiteral("the converter");
+const QString About = QStringLiteral("the About window");
+const QString ErrorBox = QStringLiteral("the error box");
+
+} // namespace
+
+class TestDialogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void dialogsBelongToTheConverter_data();
+    void dialogsBelongToTheConverter();
+    void dialogDestroyedByAnotherClient_data();
+    void dialogDestroyedByAnotherClient();
+    void startsWithTheKeyboardWithoutAWindowManager();
+    void convertersSizeFollowsTheMonitorsDensity();
+
+private:
+    // Opens the dialog named Dialog (the About window by its button, the
+    // error box by a key typed after unreadable text) and waits until it is
+    // active; returns its X window, 0 on failure.
+    unsigned long OpenDialog(const QString &Dialog);
+    // Tab until the focus is on Control (an object name of the converter's).
+    [[nodiscard]] bool FocusOn(const QString &Control);
+    // Typing into Celsius converts into Fahrenheit: "12" gives "53.6".
+    [[nodiscard]] bool ConverterWorksOn();
+    // Whether the window manager runs; a case that needs the other desktop
+    // skips.
+    bool FWindowManager = false;
+    bool FTwoMonitors = false;
+
+    TDesktopSession FDesktop;
+    TXServerView FServer;
+};
+
+void TestDialogs::initTestCase()
+{
+    QVERIFY2(FDesktop.Open(), FDesktop.Why());
+    QVERIFY2(FServer.Open(), "no X display (start the test through tools/with-desktop)");
+    FWindowManager = FDesktop.WindowManagerRuns();
+    FTwoMonitors = qEnvironmentVariableIsSet("QT_SCREEN_SCALE_FACTORS");
+}
+
+void TestDialogs::init()
+{
+    // Without a window manager the start itself is what is tried.
+    if (FWindowManager) {
+        QVERIFY2(FDesktop.Start(), FDesktop.Why());
+    } else {
+        QVERIFY2(FDesktop.Launch(), FDesktop.Why());
+        QVERIFY2(FDesktop.WaitFor(
+                     [](const TProgramState &State) {
+                         return State.Active() == Converter && State.Focus() == u"Edit1";
+                     },
+                     QStringLiteral("the converter active with the focus in Celsius")),
+                 FDesktop.Why());
+    }
+}
+
+void TestDialogs::cleanup()
+{
+    QVERIFY2(FDesktop.Stop(), FDesktop.Why());
+}
+
+unsigned long TestDialogs::OpenDialog(const QString &Dialog)
+{
+    if (Dialog == About) {
+        // Space on the About button, which the keyboard reaches on a monitor
+        // of any density.
+        if (!FocusOn(QStringLiteral("Button1")))
+            return 0;
+        FDesktop.Tap("space");
+    } else {
+        if (!FocusOn(QStringLiteral("Edit1")))
+            return 0;
+        // Unreadable text in Celsius (as a paste leaves it) and a key typed
+        // after it: the live conversion fails.
+        if (!FDesktop.Command(QStringLiteral("settext Edit1 abc")))
+            return 0;
+        FDesktop.Tap("5");
+    }
+    if (!FDesktop.WaitForActive(Dialog))
+        return 0;
+    const std::optional<TProgramWindow> window = FDesktop.State().Window(Dialog);
+    return window ? window->Id : 0;
+}
+
+bool TestDialogs::FocusOn(const QString &Control)
+{
+    for (int tabs = 0; tabs < 3; ++tabs) {
+        if (!FDesktop.Flush())
+            return false;
+        if (FDesktop.State().Focus() == Control)
+            return true;
+        FDesktop.Tap("Tab");
+    }
+    return FDesktop.WaitFor([&Control](const TProgramState &State) { return State.Focus() == Control; },
+                            QStringLiteral("the focus on %1 by Tab").arg(Control));
+}
+
+bool TestDialogs::ConverterWorksOn()
+{
+    if (!FDesktop.WaitFor(
+            [this](const TProgramState &State) {
+                const std::optional<TProgramWindow> converter = State.Window(Converter);
+                return converter && !converter->Minimised && FDesktop.Input().Viewable(converter->Id)
+                    && !State.Window(About) && !State.Window(ErrorBox);
+            },
+            QStringLiteral("the converter alone on the screen")))
+        return false;
+    // The program asks for the keyboard back, but the window manager has the
+    // last word (openbox, having restored or lost a window, at times gives
+    // it to nobody): then the user clicks the converter, which must take it.
+    if (FDesktop.State().Active() != Converter
+        && !FDesktop.Click(FDesktop.CentreOf(Converter, QStringLiteral("Label1"))))
+        return false;
+    if (!FDesktop.WaitForActive(Converter))
+        return false;
+    // Whatever is in Celsius, and wherever the focus came back to, goes: a
+    // number to leave it with, then nothing to type into.
+    if (!FDesktop.Command(QStringLiteral("settext Edit1 0")) || !FocusOn(QStringLiteral("Edit1"))
+        || !FDesktop.Command(QStringLiteral("settext Edit1 ")))
+        return false;
+    FDesktop.Tap("1");
+    FDesktop.Tap("2");
+    return FDesktop.WaitFor(
+        [](const TProgramState &State) {
+            return State.Celsius() == u"12" && State.Fahrenheit() == u"53.6";
+        },
+        QStringLiteral("12 typed into Celsius showing 53.6 in Fahrenheit"));
+}
+
+void TestDialogs::dialogsBelongToTheConverter_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("About window") << About;
+    QTest::newRow("error box") << ErrorBox;
+}
+
+// Each dialog is transient for the converter's own window (not for the
+// application's group), so that the window manager keeps it over the
+// converter and minimises them together.
+void TestDialogs::dialogsBelongToTheConverter()
+{
+    QFETCH(QString, dialog);
+    if (!FWindowManager)
+        QSKIP("the window manager's part: runs with openbox");
+    const unsigned long window = OpenDialog(dialog);
+    QVERIFY2(window != 0, FDesktop.Why());
+    const std::optional<TProgramWindow> converter = FDesktop.State().Window(Converter);
+    QVERIFY(converter);
+    QCOMPARE(FServer.TransientFor(window), converter->Id);
+    FDesktop.Tap("Return");
+    QVERIFY2(ConverterWorksOn(), FDesktop.Why());
+}
+
+void TestDialogs::dialogDestroyedByAnotherClient_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("About window") << About;
+    QTest::newRow("error box") << ErrorBox;
+}
+
+// Another client destroys the dialog's window (xdotool windowclose): the
+// dialog ends as if closed by its button, the converter converts again, and
+// Alt+F4 still closes it, which ends the program.
+void TestDialogs::dialogDestroyedByAnotherClient()
+{
+    QFETCH(QString, dialog);
+    const unsigned long window = OpenDialog(dialog);
+    QVERIFY2(window != 0, FDesktop.Why());
+    FDesktop.Input().DestroyWindow(window);
+    QVERIFY2(FDesktop.WaitFor(
+                 [&dialog](const TProgramState &State) { return !State.Window(dialog); },
+                 QStringLiteral("%1 gone").arg(dialog)),
+             FDesktop.Why());
+    QVERIFY2(ConverterWorksOn(), FDesktop.Why());
+
+    if (!FWindowManager)
+        return;
+    // The window manager's close key.
+    FDesktop.Down("Alt_L");
+    FDesktop.Tap("F4");
+    FDesktop.Up("Alt_L");
+    QVERIFY2(QTest::qWaitFor([this] { return !FDesktop.Running(); }, TDesktopSession::Patience),
+             "Alt+F4 did not end the program");
+}
+
+// Nobody frames, places or activates the windows: the converter takes the
+// keyboard itself, Celsius has the focus, and typed keys convert, with the
+// pointer anywhere.
+void TestDialogs::startsWithTheKeyboardWithoutAWindowManager()
+{
+    if (FWindowManager)
+        QSKIP("without a window manager: runs as tst_dialogs_no_window_manager");
+    QVERIFY2(FDesktop.WaitFor(
+                 [](const TProgramState &State) {
+                     return State.Active() == Converter && State.Focus() == u"Edit1";
+                 },
+                 QStringLiteral("the converter active with the focus in Celsius")),
+             FDesktop.Why());
+    FDesktop.Tap("1");
+    FDesktop.Tap("2");
+    QVERIFY2(FDesktop.WaitFor(
+                 [](const TProgramState &State) {
+                     return State.Celsius() == u"12" && State.Fahrenheit() == u"53.6";
+                 },
+                 QStringLiteral("12 typed at start showing 53.6 in Fahrenheit")),
+             FDesktop.Why());
+}
+
+// The converter moved to the monitor of twice the density keeps its size in
+// logical pixels, twice its device pixels there, and converts what is typed;
+// moved back, it shrinks back.
+void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
+{
+    if (!FTwoMonitors)
+        QSKIP("needs two monitors of different density: runs as tst_dialogs_two_monitors");
+    const std::optional<TProgramWindow> start = FDesktop.State().Window(Converter);
+    QVERIFY(start);
+    QCOMPARE(start->DevicePixelRatio, 1.0);
+    QCOMPARE(FServer.Size(start->Id), QSize(345, 129));
+
+    // What was last seen of a window: its scale, its logical size and its
+    // size in device pixels.
+    QString seen;
+    const auto sized = [this, &seen](const TProgramState &State, const QString &Name, QSize Logical,
+                                     double Ratio) {
+        const std::optional<TProgramWindow> window = State.Window(Name);
+        if (!window)
+            return false;
+        const QSize device = FServer.Size(window->Id);
+        seen = QStringLiteral("%1 at scale %2, %3 x %4, %5 x %6 device pixels")
+                   .arg(Name)
+                   .arg(window->DevicePixelRatio)
+                   .arg(window->Client.width())
+                   .arg(window->Client.height())
+                   .arg(device.width())
+                   .arg(device.height());
+        return window->DevicePixelRatio == Ratio && window->Client.size() == Logical
+            && device == Logical * Ratio;
+    };
+    // Wholly on the dense monitor (x 800 to 2400), and back on the plain one.
+    for (const auto &[at, ratio] : {std::pair{QPoint(1200, 300), 2.0}, std::pair{QPoint(200, 300), 1.0}}) {
+        FServer.Move(start->Id, at);
+        QVERIFY2(FDesktop.WaitFor(
+                     [&, ratio](const TProgramState &State) {
+                         return sized(State, Converter, QSize(345, 129), ratio);
+                     },
+                     QStringLiteral("the converter 345 x 129 at scale %1").arg(ratio)),
+                 qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + seen));
+        QVERIFY2(ConverterWorksOn(), FDesktop.Why());
+    }
+}
+
+QTEST_GUILESS_MAIN(TestDialogs)
+
+#include "tst_dialogs.moc"
