@@ -14,7 +14,6 @@
 inline void UseOffscreenPlatform()
 {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype", 0);
 }
 
 inline void WaitUntilExposed(QWidget *Window)

@@ -97,7 +97,6 @@ int main(int argc, char **argv)
     const int quietSeconds = argc > 3 ? std::atoi(argv[3]) : 15;
     const int measuredSeconds = argc > 4 ? std::atoi(argv[4]) : 10;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype", 0);
     unsetenv("CALORIMO_QUIT_WHEN_IDLE");
 
     const pid_t program = Start(argv[1]);

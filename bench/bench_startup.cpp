@@ -76,7 +76,6 @@ int main(int argc, char **argv)
     }
     const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("QT_QPA_FONTDIR", "/usr/share/fonts/truetype", 0);
     setenv("CALORIMO_QUIT_WHEN_IDLE", "1", 1);
 
     // One unmeasured run each fills the file cache.
