@@ -270,8 +270,11 @@ void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
             && device == Logical * Ratio;
     };
     // Wholly on the dense monitor (x 800 to 2400), and back on the plain one.
-    for (const auto &[at, ratio] : {std::pair{QPoint(1200, 300), 2.0}, std::pair{QPoint(200, 300), 1.0}}) {
-        FServer.Move(start->Id, at);
+    for (const auto &[place, scale] : {std::pair{QPoint(1200, 300), 2.0}, std::pair{QPoint(200, 300), 1.0}}) {
+        // A lambda may not capture a structured binding in every compiler
+        // that builds this (clang 14), so the scale is copied first.
+        const double ratio = scale;
+        FServer.Move(start->Id, place);
         QVERIFY2(FDesktop.WaitFor(
                      [&, ratio](const TProgramState &State) {
                          return sized(State, Converter, QSize(345, 129), ratio);
