@@ -212,10 +212,10 @@ bool TDesktopSession::Start(const QStringList &Arguments, const QStringList &Env
     const bool framing = WindowManagerRuns();
     return WaitFor(
         [this, framing](const TProgramState &State) {
-            const std::optional<TProgramWindow> converter = State.Window(QStringLiteral("the converter"));
+            const std::optional<TProgramWindow> converter = State.Window(Converter);
             QString report;
             return converter && (converter->Framed || !framing) && (FrameCentred(*converter, report) || !framing)
-                && State.Active() == u"the converter" && State.Focus() == u"Edit1"
+                && State.Active() == Converter && State.Focus() == u"Edit1"
                 && FInput.KeyboardFocus() == converter->Id;
         },
         QStringLiteral("the converter active with the keyboard and the focus in Celsius%1")
@@ -399,8 +399,8 @@ bool TDesktopSession::BackFromAnotherApplication()
 {
     FInput.DestroyWindow(FOtherWindow);
     FOtherWindow = 0;
-    return Click(CentreOf(QStringLiteral("the converter"), QStringLiteral("Label1")))
-        && WaitForActive(QStringLiteral("the converter"));
+    return Click(CentreOf(Converter, QStringLiteral("Label1")))
+        && WaitForActive(Converter);
 }
 
 void TDesktopSession::SetPrimarySelection(const QByteArray &Text)

@@ -29,10 +29,15 @@
 #include <functional>
 #include <optional>
 
+// The program's windows by the names the probe gives them.
+inline const QString Converter = QStringLiteral("the converter");
+inline const QString About = QStringLiteral("the About window");
+inline const QString ErrorBox = QStringLiteral("the error box");
+
 // One window of the program as the probe saw it.
 struct TProgramWindow
 {
-    QString Name; // "the converter", "the About window", "the error box"
+    QString Name; // Converter, About or ErrorBox
     unsigned long Id = 0;
     bool Framed = false; // the window manager has reported its frame
     bool Minimised = false;

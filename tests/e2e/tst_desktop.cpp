@@ -13,13 +13,6 @@
 #include <QScopeGuard>
 #include <QTest>
 
-namespace {
-
-const QString Converter = QStringLiteral("the converter");
-const QString About = QStringLiteral("the About window");
-const QString ErrorBox = QStringLiteral("the error box");
-
-} // namespace
 
 class TestDesktop : public QObject
 {

@@ -20,13 +20,6 @@
 #include <QTest>
 
 
-namespace {
-
-const QString Converter = QStringLiteral("the converter");
-const QString About = QStringLiteral("the About window");
-const QString ErrorBox = QStringLiteral("the error box");
-
-} // namespace
 
 class TestDialogs : public QObject
 {
