@@ -106,7 +106,11 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
-        if (Watched == FDialog) {
+        // The dialog is this object's parent, which it never outlives. Its
+        // events are told by the parent's address: reading FDialog while the
+        // dialog is being destroyed (its layout's children go with the
+        // filter still installed) would take a QWidget for a QDialog.
+        if (Watched == parent()) {
             switch (Event->type()) {
             case QEvent::Polish:
                 // Before the platform window is made: made on the opener's
