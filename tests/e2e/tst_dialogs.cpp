@@ -240,7 +240,8 @@ void TestDialogs::startsWithTheKeyboardWithoutAWindowManager()
 
 // The converter moved to the monitor of twice the density keeps its size in
 // logical pixels, twice its device pixels there, and converts what is typed;
-// moved back, it shrinks back.
+// the About window opened from it there is whole and sharp; moved back, the
+// converter shrinks back, and About opens at the plain density again.
 void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
 {
     if (!FTwoMonitors)
@@ -279,6 +280,29 @@ void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
                      QStringLiteral("the converter 345 x 129 at scale %1").arg(ratio)),
                  qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + seen));
         QVERIFY2(ConverterWorksOn(), FDesktop.Why());
+
+        // The About window opened from there: on the same monitor, whole,
+        // and with its 170-pixel picture drawn from the rendering made for
+        // that density (340 device pixels on the dense one), not blown up.
+        QVERIFY2(OpenDialog(About) != 0, FDesktop.Why());
+        const QSize picture = QSize(170, 170) * ratio;
+        QVERIFY2(FDesktop.WaitFor(
+                     [&, ratio](const TProgramState &State) {
+                         const std::optional<TProgramWindow> about = State.Window(About);
+                         return sized(State, About, QSize(497, 217), ratio) && about->Framed
+                             && about->Picture(QStringLiteral("Image1")) == picture;
+                     },
+                     QStringLiteral("the About window 497 x 217 at scale %1, its picture %2 x %3")
+                         .arg(ratio)
+                         .arg(picture.width())
+                         .arg(picture.height())),
+                 qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + seen));
+        // Sized for that monitor from the start: a window made at one density
+        // and placed on a monitor of the other flips between the two sizes
+        // while the window manager frames it, and may stay at the wrong one.
+        QCOMPARE(FDesktop.State().AboutMisfitted(), 0);
+        FDesktop.Tap("Return");
+        QVERIFY2(FDesktop.WaitForActive(Converter), FDesktop.Why());
     }
 }
 
