@@ -56,6 +56,7 @@ QString TProgramState::Focus() const { return FJson[u"focus"].toString(); }
 bool TProgramState::ApplicationActive() const { return FJson[u"applicationActive"].toBool(); }
 int TProgramState::AboutShown() const { return FJson[u"aboutShown"].toInt(); }
 int TProgramState::AboutMinimised() const { return FJson[u"aboutMinimised"].toInt(); }
+int TProgramState::BoxesMinimised() const { return FJson[u"boxesMinimised"].toInt(); }
 int TProgramState::AboutMisfitted() const { return FJson[u"aboutMisfitted"].toInt(); }
 int TProgramState::ButtonReleases() const { return FJson[u"buttonReleases"].toInt(); }
 

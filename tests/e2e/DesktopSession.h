@@ -81,6 +81,8 @@ public:
     QStringList Boxes() const;
     int AboutShown() const;
     int AboutMinimised() const;
+    // How often an error box was minimised.
+    int BoxesMinimised() const;
     // How often the window system resized an About window on the screen to
     // another size than its own fixed one.
     int AboutMisfitted() const;

@@ -171,6 +171,9 @@ protected:
             if (const auto *about = qobject_cast<TFormAbout *>(Watched);
                 about && about->windowState().testFlag(Qt::WindowMinimized))
                 ++FAboutMinimised;
+            else if (const auto *box = qobject_cast<QMessageBox *>(Watched);
+                     box && box->windowState().testFlag(Qt::WindowMinimized))
+                ++FBoxesMinimised;
             break;
         case QEvent::Resize:
             // The window system's reports only (the program never resizes
@@ -279,6 +282,7 @@ private:
         state[QStringLiteral("boxes")] = QJsonArray::fromStringList(FBoxes);
         state[QStringLiteral("aboutShown")] = FAboutShown;
         state[QStringLiteral("aboutMinimised")] = FAboutMinimised;
+        state[QStringLiteral("boxesMinimised")] = FBoxesMinimised;
         state[QStringLiteral("aboutMisfitted")] = FAboutMisfitted;
         state[QStringLiteral("buttonReleases")] = FButtonReleases;
         QJsonObject keys;
@@ -371,6 +375,7 @@ private:
     QStringList FBoxes;
     int FAboutShown = 0;
     int FAboutMinimised = 0;
+    int FBoxesMinimised = 0;
     // How often the window system gave an About window on the screen
     // another size than its fixed one (one sized for a monitor of the other
     // density).

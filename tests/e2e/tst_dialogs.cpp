@@ -41,6 +41,8 @@ private slots:
     void dialogsBelongToTheConverter();
     void dialogDestroyedByAnotherClient_data();
     void dialogDestroyedByAnotherClient();
+    void dialogMinimisedComesBack_data();
+    void dialogMinimisedComesBack();
     void startsWithTheKeyboardWithoutAWindowManager();
     void convertersSizeFollowsTheMonitorsDensity();
 
@@ -213,6 +215,55 @@ void TestDialogs::dialogDestroyedByAnotherClient()
     FDesktop.Up("Alt_L");
     QVERIFY2(QTest::qWaitFor([this] { return !FDesktop.Running(); }, TDesktopSession::Patience),
              "Alt+F4 did not end the program");
+}
+
+void TestDialogs::dialogMinimisedComesBack_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("About window") << About;
+    QTest::newRow("error box") << ErrorBox;
+}
+
+// The window manager minimises the dialog (as its frame's button does, which
+// openbox shows even to a dialog that asks for none) and, since the dialog is
+// the converter's, the converter with it: both come back, the dialog in
+// front with the keyboard, so that its own key answers it and the converter
+// converts again.
+void TestDialogs::dialogMinimisedComesBack()
+{
+    QFETCH(QString, dialog);
+    if (!FWindowManager)
+        QSKIP("the window manager's part: runs with openbox");
+    const unsigned long window = OpenDialog(dialog);
+    QVERIFY2(window != 0, FDesktop.Why());
+    QVERIFY(FDesktop.Input().Iconify(window));
+    QVERIFY2(FDesktop.WaitFor(
+                 [&dialog](const TProgramState &State) {
+                     return (dialog == About ? State.AboutMinimised() : State.BoxesMinimised()) > 0;
+                 },
+                 QStringLiteral("the window manager minimising %1").arg(dialog)),
+             FDesktop.Why());
+    // Back once the window manager has mapped both again and the X server
+    // gives the keyboard to the dialog: a key typed before that goes where
+    // the window manager had put the focus meanwhile (its own window, while
+    // it restores the pair) and is lost, as a person's would be.
+    QVERIFY2(FDesktop.WaitFor(
+                 [this, window](const TProgramState &State) {
+                     for (const TProgramWindow &shown : State.Windows())
+                         if (shown.Minimised || !FDesktop.Input().Viewable(shown.Id))
+                             return false;
+                     return State.Windows().size() == 2 && State.Window(Converter)
+                         && FDesktop.Input().KeyboardFocus() == window;
+                 },
+                 QStringLiteral("%1 and the converter back on the screen, %1 with the keyboard").arg(dialog)),
+             FDesktop.Why());
+    QVERIFY2(FDesktop.WaitForActive(dialog), FDesktop.Why());
+    FDesktop.Tap("Return");
+    QVERIFY2(FDesktop.WaitFor(
+                 [&dialog](const TProgramState &State) { return !State.Window(dialog); },
+                 QStringLiteral("%1 closed by Return").arg(dialog)),
+             FDesktop.Why());
+    QVERIFY2(ConverterWorksOn(), FDesktop.Why());
 }
 
 // Nobody frames, places or activates the windows: the converter takes the
