@@ -322,7 +322,10 @@ void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
             && device == Logical * Ratio;
     };
     // Wholly on the dense monitor (x 800 to 2400), and back on the plain one.
-    for (const auto &[at, ratio] : {std::pair{QPoint(1200, 300), 2.0}, std::pair{QPoint(200, 300), 1.0}}) {
+    for (const auto &step : {std::pair{QPoint(1200, 300), 2.0}, std::pair{QPoint(200, 300), 1.0}}) {
+        // Named copies, which the waits' conditions can capture.
+        const QPoint at = step.first;
+        const double ratio = step.second;
         FServer.Move(start->Id, at);
         QVERIFY2(FDesktop.WaitFor(
                      [&, ratio](const TProgramState &State) {
