@@ -9,6 +9,7 @@
 #include <QGuiApplication>
 #include <QObject>
 #include <QPointer>
+#include <QRect>
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
@@ -44,6 +45,7 @@ public:
         , FEndButton(EndButton)
     {
         Dialog->installEventFilter(this);
+        MakeOnOpenersScreen();
     }
 
     ~TDialogOf() override { StopWatching(); }
@@ -112,18 +114,6 @@ protected:
         // filter still installed) would take a QWidget for a QDialog.
         if (Watched == parent()) {
             switch (Event->type()) {
-            case QEvent::Polish:
-                // Before the platform window is made: made on the opener's
-                // screen, at its density, rather than on the screen under
-                // the pointer or at the origin.
-                if (!FDialog->testAttribute(Qt::WA_WState_Created))
-                    if (QWidget *opener = Opener())
-                        if (QScreen *screen = opener->screen()) {
-                            FDialog->setScreen(screen);
-                            if (!screen->geometry().contains(FDialog->geometry().center()))
-                                FDialog->move(screen->availableGeometry().topLeft());
-                        }
-                break;
             case QEvent::Show:
                 if (!Event->spontaneous())
                     Shown();
@@ -158,6 +148,32 @@ private:
     {
         QWidget *opener = FOpener ? FOpener->window() : QApplication::activeWindow();
         return opener == FDialog ? nullptr : opener;
+    }
+
+    // The dialog's window made now, on the opener's screen and within it,
+    // where it would otherwise be made on another: Qt makes a window on the
+    // screen its position lies on, which is the origin's until it is shown
+    // and placed, and a window made on a monitor of one density and then
+    // placed on one of another goes on flipping between the two while the
+    // window manager frames it, and may end up sized for the wrong one.
+    // Made here, it is on its screen from the start and only moves within it.
+    void MakeOnOpenersScreen()
+    {
+        if (FDialog->testAttribute(Qt::WA_WState_Created))
+            return;
+        QWidget *const opener = Opener();
+        QScreen *const screen = opener ? opener->screen() : nullptr;
+        if (!screen || FDialog->screen() == screen)
+            return;
+        FDialog->setScreen(screen);
+        const QRect available = screen->availableGeometry();
+        QRect placed(QPoint(), FDialog->size());
+        placed.moveCenter(available.center());
+        FDialog->move(placed.topLeft());
+        FDialog->winId();
+        // Placed by whoever places it at its showing (its centring, or
+        // Qt's over its parent), as if it had not been moved.
+        FDialog->setAttribute(Qt::WA_Moved, false);
     }
 
     void Shown()

@@ -21,6 +21,13 @@ public:
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
+        if (Watched == FWindow->windowHandle()) {
+            // First on the screen: the window is refitted now if it was
+            // given another size while it was still being placed.
+            if (Event->type() == QEvent::Expose && Fixed() && FWindow->size() != FWindow->minimumSize())
+                QMetaObject::invokeMethod(this, &TSizeOnEveryScreen::Refit, Qt::QueuedConnection);
+            return false;
+        }
         if (Watched != FWindow)
             return false;
         if (Event->type() == QEvent::ScreenChangeInternal
@@ -42,10 +49,15 @@ private:
     void Refit()
     {
         QWindow *const window = FWindow->windowHandle();
-        // Until its first exposure the window is still being placed, and
-        // the platform makes it at the density of the screen it is placed on.
-        if (!window || !window->handle() || !window->isExposed())
+        if (!window || !window->handle())
             return;
+        // Until its first exposure the window is still being placed, and
+        // the platform makes it at the density of the screen it is placed on;
+        // it is looked at again once it is on the screen.
+        if (!window->isExposed()) {
+            window->installEventFilter(this);
+            return;
+        }
         // The widget's size is still the logical one; the native window is
         // set to it again, which the platform converts at the new density
         // (the size hints go along with the geometry).

@@ -31,6 +31,7 @@ TProgramWindow ToWindow(const QJsonObject &Json)
     window.Screen = ToRect(Json[u"screen"]);
     window.DevicePixelRatio = Json[u"devicePixelRatio"].toDouble(1);
     window.Controls = Json[u"controls"].toObject();
+    window.Pictures = Json[u"pictures"].toObject();
     return window;
 }
 
@@ -42,6 +43,12 @@ QPoint TProgramWindow::Centre(const QString &Control) const
     return at.size() == 2 ? QPoint(at[0].toInt(), at[1].toInt()) : QPoint();
 }
 
+QSize TProgramWindow::Picture(const QString &Label) const
+{
+    const QJsonArray size = Pictures[Label].toArray();
+    return size.size() == 2 ? QSize(size[0].toInt(), size[1].toInt()) : QSize();
+}
+
 QString TProgramState::Celsius() const { return FJson[u"celsius"].toString(); }
 QString TProgramState::Fahrenheit() const { return FJson[u"fahrenheit"].toString(); }
 QString TProgramState::Active() const { return FJson[u"active"].toString(); }
@@ -49,6 +56,8 @@ QString TProgramState::Focus() const { return FJson[u"focus"].toString(); }
 bool TProgramState::ApplicationActive() const { return FJson[u"applicationActive"].toBool(); }
 int TProgramState::AboutShown() const { return FJson[u"aboutShown"].toInt(); }
 int TProgramState::AboutMinimised() const { return FJson[u"aboutMinimised"].toInt(); }
+int TProgramState::BoxesMinimised() const { return FJson[u"boxesMinimised"].toInt(); }
+int TProgramState::AboutMisfitted() const { return FJson[u"aboutMisfitted"].toInt(); }
 int TProgramState::ButtonReleases() const { return FJson[u"buttonReleases"].toInt(); }
 
 QStringList TProgramState::Boxes() const

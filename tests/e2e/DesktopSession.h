@@ -23,6 +23,7 @@
 #include <QPoint>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -49,6 +50,10 @@ struct TProgramWindow
     // one by its text); a null point if the window has no such control.
     QPoint Centre(const QString &Control) const;
     QJsonObject Controls;
+    // The size in device pixels of the picture a label shows, by the label's
+    // object name; empty if it shows none.
+    QSize Picture(const QString &Label) const;
+    QJsonObject Pictures;
 };
 
 // What the program showed at one moment.
@@ -81,6 +86,11 @@ public:
     QStringList Boxes() const;
     int AboutShown() const;
     int AboutMinimised() const;
+    // How often an error box was minimised.
+    int BoxesMinimised() const;
+    // How often the window system resized an About window on the screen to
+    // another size than its own fixed one.
+    int AboutMisfitted() const;
     // The key events of an X key code that reached a window of the program.
     TKeyCount Keys(unsigned Code) const;
     // Mouse buttons released over the program's windows, blocked ones too.

@@ -19,8 +19,11 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QMessageBox>
 #include <QMetaObject>
+#include <QPixmap>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QSocketNotifier>
 #include <QThread>
@@ -168,6 +171,18 @@ protected:
             if (const auto *about = qobject_cast<TFormAbout *>(Watched);
                 about && about->windowState().testFlag(Qt::WindowMinimized))
                 ++FAboutMinimised;
+            else if (const auto *box = qobject_cast<QMessageBox *>(Watched);
+                     box && box->windowState().testFlag(Qt::WindowMinimized))
+                ++FBoxesMinimised;
+            break;
+        case QEvent::Resize:
+            // The window system's reports only (the program never resizes
+            // it), and only those the user could see: before its first
+            // exposure a window may still be settling on its screen.
+            if (const auto *about = qobject_cast<TFormAbout *>(Watched); about && Event->spontaneous()
+                && about->windowHandle() && about->windowHandle()->isExposed()
+                && static_cast<const QResizeEvent *>(Event)->size() != about->minimumSize())
+                ++FAboutMisfitted;
             break;
         default:
             break;
@@ -267,6 +282,8 @@ private:
         state[QStringLiteral("boxes")] = QJsonArray::fromStringList(FBoxes);
         state[QStringLiteral("aboutShown")] = FAboutShown;
         state[QStringLiteral("aboutMinimised")] = FAboutMinimised;
+        state[QStringLiteral("boxesMinimised")] = FBoxesMinimised;
+        state[QStringLiteral("aboutMisfitted")] = FAboutMisfitted;
         state[QStringLiteral("buttonReleases")] = FButtonReleases;
         QJsonObject keys;
         for (auto key = FKeyCounter.Keys.cbegin(); key != FKeyCounter.Keys.cend(); ++key)
@@ -310,6 +327,16 @@ private:
             controls[name] = QJsonArray{centre.x(), centre.y()};
         }
         one[QStringLiteral("controls")] = controls;
+        // The pictures the window shows, by their labels' object names: the
+        // size of each in device pixels, which tells one rendering from
+        // another blown up.
+        QJsonObject pictures;
+        for (const QLabel *label : Window->findChildren<QLabel *>()) {
+            const QPixmap picture = label->pixmap();
+            if (!label->objectName().isEmpty() && !picture.isNull())
+                pictures[label->objectName()] = QJsonArray{picture.width(), picture.height()};
+        }
+        one[QStringLiteral("pictures")] = pictures;
         return one;
     }
 
@@ -348,6 +375,11 @@ private:
     QStringList FBoxes;
     int FAboutShown = 0;
     int FAboutMinimised = 0;
+    int FBoxesMinimised = 0;
+    // How often the window system gave an About window on the screen
+    // another size than its fixed one (one sized for a monitor of the other
+    // density).
+    int FAboutMisfitted = 0;
 };
 
 } // namespace

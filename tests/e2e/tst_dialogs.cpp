@@ -19,8 +19,6 @@
 #include <QSize>
 #include <QTest>
 
-
-
 class TestDialogs : public QObject
 {
     Q_OBJECT
@@ -34,6 +32,8 @@ private slots:
     void dialogsBelongToTheConverter();
     void dialogDestroyedByAnotherClient_data();
     void dialogDestroyedByAnotherClient();
+    void dialogMinimisedComesBack_data();
+    void dialogMinimisedComesBack();
     void startsWithTheKeyboardWithoutAWindowManager();
     void convertersSizeFollowsTheMonitorsDensity();
 
@@ -208,6 +208,55 @@ void TestDialogs::dialogDestroyedByAnotherClient()
              "Alt+F4 did not end the program");
 }
 
+void TestDialogs::dialogMinimisedComesBack_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("About window") << About;
+    QTest::newRow("error box") << ErrorBox;
+}
+
+// The window manager minimises the dialog (as its frame's button does, which
+// openbox shows even to a dialog that asks for none) and, since the dialog is
+// the converter's, the converter with it: both come back, the dialog in
+// front with the keyboard, so that its own key answers it and the converter
+// converts again.
+void TestDialogs::dialogMinimisedComesBack()
+{
+    QFETCH(QString, dialog);
+    if (!FWindowManager)
+        QSKIP("the window manager's part: runs with openbox");
+    const unsigned long window = OpenDialog(dialog);
+    QVERIFY2(window != 0, FDesktop.Why());
+    QVERIFY(FDesktop.Input().Iconify(window));
+    QVERIFY2(FDesktop.WaitFor(
+                 [&dialog](const TProgramState &State) {
+                     return (dialog == About ? State.AboutMinimised() : State.BoxesMinimised()) > 0;
+                 },
+                 QStringLiteral("the window manager minimising %1").arg(dialog)),
+             FDesktop.Why());
+    // Back once the window manager has mapped both again and the X server
+    // gives the keyboard to the dialog: a key typed before that goes where
+    // the window manager had put the focus meanwhile (its own window, while
+    // it restores the pair) and is lost, as a person's would be.
+    QVERIFY2(FDesktop.WaitFor(
+                 [this, window](const TProgramState &State) {
+                     for (const TProgramWindow &shown : State.Windows())
+                         if (shown.Minimised || !FDesktop.Input().Viewable(shown.Id))
+                             return false;
+                     return State.Windows().size() == 2 && State.Window(Converter)
+                         && FDesktop.Input().KeyboardFocus() == window;
+                 },
+                 QStringLiteral("%1 and the converter back on the screen, %1 with the keyboard").arg(dialog)),
+             FDesktop.Why());
+    QVERIFY2(FDesktop.WaitForActive(dialog), FDesktop.Why());
+    FDesktop.Tap("Return");
+    QVERIFY2(FDesktop.WaitFor(
+                 [&dialog](const TProgramState &State) { return !State.Window(dialog); },
+                 QStringLiteral("%1 closed by Return").arg(dialog)),
+             FDesktop.Why());
+    QVERIFY2(ConverterWorksOn(), FDesktop.Why());
+}
+
 // Nobody frames, places or activates the windows: the converter takes the
 // keyboard itself, Celsius has the focus, and typed keys convert, with the
 // pointer anywhere.
@@ -233,7 +282,8 @@ void TestDialogs::startsWithTheKeyboardWithoutAWindowManager()
 
 // The converter moved to the monitor of twice the density keeps its size in
 // logical pixels, twice its device pixels there, and converts what is typed;
-// moved back, it shrinks back.
+// the About window opened from it there is whole and sharp; moved back, the
+// converter shrinks back, and About opens at the plain density again.
 void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
 {
     if (!FTwoMonitors)
@@ -263,11 +313,11 @@ void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
             && device == Logical * Ratio;
     };
     // Wholly on the dense monitor (x 800 to 2400), and back on the plain one.
-    for (const auto &[place, scale] : {std::pair{QPoint(1200, 300), 2.0}, std::pair{QPoint(200, 300), 1.0}}) {
-        // A lambda may not capture a structured binding in every compiler
-        // that builds this (clang 14), so the scale is copied first.
-        const double ratio = scale;
-        FServer.Move(start->Id, place);
+    for (const auto &step : {std::pair{QPoint(1200, 300), 2.0}, std::pair{QPoint(200, 300), 1.0}}) {
+        // Named copies, which the waits' conditions can capture.
+        const QPoint at = step.first;
+        const double ratio = step.second;
+        FServer.Move(start->Id, at);
         QVERIFY2(FDesktop.WaitFor(
                      [&, ratio](const TProgramState &State) {
                          return sized(State, Converter, QSize(345, 129), ratio);
@@ -275,6 +325,29 @@ void TestDialogs::convertersSizeFollowsTheMonitorsDensity()
                      QStringLiteral("the converter 345 x 129 at scale %1").arg(ratio)),
                  qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + seen));
         QVERIFY2(ConverterWorksOn(), FDesktop.Why());
+
+        // The About window opened from there: on the same monitor, whole,
+        // and with its 170-pixel picture drawn from the rendering made for
+        // that density (340 device pixels on the dense one), not blown up.
+        QVERIFY2(OpenDialog(About) != 0, FDesktop.Why());
+        const QSize picture = QSize(170, 170) * ratio;
+        QVERIFY2(FDesktop.WaitFor(
+                     [&, ratio](const TProgramState &State) {
+                         const std::optional<TProgramWindow> about = State.Window(About);
+                         return sized(State, About, QSize(497, 217), ratio) && about->Framed
+                             && about->Picture(QStringLiteral("Image1")) == picture;
+                     },
+                     QStringLiteral("the About window 497 x 217 at scale %1, its picture %2 x %3")
+                         .arg(ratio)
+                         .arg(picture.width())
+                         .arg(picture.height())),
+                 qPrintable(QString::fromLocal8Bit(FDesktop.Why()) + QStringLiteral("; ") + seen));
+        // Sized for that monitor from the start: a window made at one density
+        // and placed on a monitor of the other flips between the two sizes
+        // while the window manager frames it, and may stay at the wrong one.
+        QCOMPARE(FDesktop.State().AboutMisfitted(), 0);
+        FDesktop.Tap("Return");
+        QVERIFY2(FDesktop.WaitForActive(Converter), FDesktop.Why());
     }
 }
 
