@@ -157,6 +157,18 @@ QString ConversionError(const QString &text)
     return QStringLiteral("'%1' is not a valid floating point value.").arg(text);
 }
 
+// The application's own error box, opened by a 5 typed into a field of Form
+// that is up and active: the one box, or none if it did not open.
+QPointer<QMessageBox> BoxForTypedFive(TFailingForm &Form)
+{
+    if (!Form.ShowActive())
+        return nullptr;
+    TypeBurst("5");
+    QCoreApplication::sendPostedEvents();
+    const QList<QMessageBox *> boxes = MessageBoxes();
+    return boxes.size() == 1 ? boxes.front() : nullptr;
+}
+
 } // namespace
 
 class TestApplication : public QObject
@@ -412,10 +424,7 @@ void TestApplication::inputWhileTheBoxIsUpReachesOnlyTheBox()
 {
     FApplication->SetErrorBox({});
     TFailingForm form;
-    QVERIFY(form.ShowActive());
-    TypeBurst("5");
-    QCoreApplication::sendPostedEvents();
-    QPointer<QMessageBox> box = MessageBoxes().value(0);
+    QPointer<QMessageBox> box = BoxForTypedFive(form);
     QVERIFY(box);
     QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
 
@@ -520,10 +529,7 @@ void TestApplication::boxBelongsToItsWindow()
 #endif
     FApplication->SetErrorBox({});
     TFailingForm form;
-    QVERIFY(form.ShowActive());
-    TypeBurst("5");
-    QCoreApplication::sendPostedEvents();
-    QPointer<QMessageBox> box = MessageBoxes().value(0);
+    QPointer<QMessageBox> box = BoxForTypedFive(form);
     QVERIFY(box);
     QCOMPARE(box->windowHandle()->transientParent(), form.windowHandle());
     QTRY_COMPARE(QApplication::activeWindow(), box.data());
