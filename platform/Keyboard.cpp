@@ -83,12 +83,13 @@ void TKeyboard::ServerPress(quint32 Code, quint64 Time)
         FServerRepeats.removeFirst();
 }
 
+// The server's release of a key is read before Qt delivers it, often in the
+// same burst as the presses before it (3, Tab and 3's release typed in a
+// row while the program is busy): until Qt delivers it, the key is still down
+// where it went down, so that a focus change in between finishes it there.
 void TKeyboard::ServerRelease(quint32 Code)
 {
     FServerDown.removeAll(Code);
-    for (TKey &key : FKeys)
-        if (key.Code == Code)
-            key.ServerUp = true;
 }
 
 void TKeyboard::ServerKeysDown(const std::function<bool(quint32)> &IsDown)

@@ -83,8 +83,9 @@ private:
         int Key;
         // Where its press or its last repeat arrived; null once taken away.
         QPointer<QWidget> Widget;
-        // The window system said it went up: its press counts nowhere now,
-        // and its release (if Qt delivers it at all) is still answered.
+        // The window system said, when the keyboard came back, that it is
+        // up: it was released elsewhere, Qt will deliver no release, and its
+        // press counts nowhere now.
         bool ServerUp;
     };
     // A press the window system reported while its key was down already.

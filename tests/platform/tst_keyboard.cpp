@@ -181,6 +181,10 @@ void TestKeyboard::serverReportsTellRepeats_data()
     QTest::newRow("released elsewhere, said when the keyboard comes back")
         << "s1 p1 k s5 p5 r" << "PP" << false;
     QTest::newRow("released elsewhere, up since") << "s1 p1 k" << "P" << false;
+    // Read in one burst with a Tab pressed meanwhile: until Qt delivers the
+    // release, the key is down in the field, which finishes it as the focus
+    // leaves.
+    QTest::newRow("released by the server, not yet by Qt") << "s1 p1 u" << "P" << true;
     QTest::newRow("a report for a press Qt never delivers") << "s1 p1 s2 u s7 p7 r" << "PP" << false;
 }
 
