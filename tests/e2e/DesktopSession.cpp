@@ -57,6 +57,7 @@ bool TProgramState::ApplicationActive() const { return FJson[u"applicationActive
 int TProgramState::AboutShown() const { return FJson[u"aboutShown"].toInt(); }
 int TProgramState::AboutMinimised() const { return FJson[u"aboutMinimised"].toInt(); }
 int TProgramState::BoxesMinimised() const { return FJson[u"boxesMinimised"].toInt(); }
+int TProgramState::ConverterMinimised() const { return FJson[u"converterMinimised"].toInt(); }
 int TProgramState::AboutMisfitted() const { return FJson[u"aboutMisfitted"].toInt(); }
 int TProgramState::ButtonReleases() const { return FJson[u"buttonReleases"].toInt(); }
 

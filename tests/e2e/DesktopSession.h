@@ -88,6 +88,11 @@ public:
     int AboutMinimised() const;
     // How often an error box was minimised.
     int BoxesMinimised() const;
+    // How often the converter was minimised. A window manager that minimises
+    // a dialog with the window it belongs to (openbox) may minimise the
+    // converter first: the program then brings both back before Qt has read
+    // the dialog's own state, and only the converter's minimising is seen.
+    int ConverterMinimised() const;
     // How often the window system resized an About window on the screen to
     // another size than its own fixed one.
     int AboutMisfitted() const;

@@ -174,6 +174,9 @@ protected:
             else if (const auto *box = qobject_cast<QMessageBox *>(Watched);
                      box && box->windowState().testFlag(Qt::WindowMinimized))
                 ++FBoxesMinimised;
+            else if (const auto *converter = qobject_cast<TForm1 *>(Watched);
+                     converter && converter->windowState().testFlag(Qt::WindowMinimized))
+                ++FConverterMinimised;
             break;
         case QEvent::Resize:
             // The window system's reports only (the program never resizes
@@ -283,6 +286,7 @@ private:
         state[QStringLiteral("aboutShown")] = FAboutShown;
         state[QStringLiteral("aboutMinimised")] = FAboutMinimised;
         state[QStringLiteral("boxesMinimised")] = FBoxesMinimised;
+        state[QStringLiteral("converterMinimised")] = FConverterMinimised;
         state[QStringLiteral("aboutMisfitted")] = FAboutMisfitted;
         state[QStringLiteral("buttonReleases")] = FButtonReleases;
         QJsonObject keys;
@@ -376,6 +380,7 @@ private:
     int FAboutShown = 0;
     int FAboutMinimised = 0;
     int FBoxesMinimised = 0;
+    int FConverterMinimised = 0;
     // How often the window system gave an About window on the screen
     // another size than its fixed one (one sized for a monitor of the other
     // density).

@@ -325,7 +325,9 @@ void TestDesktop::aboutWindowMinimisedComesBack()
 
     const unsigned long about = FDesktop.State().Window(About)->Id;
     QVERIFY(FDesktop.Input().Iconify(about));
-    QVERIFY2(FDesktop.WaitFor([](const TProgramState &State) { return State.AboutMinimised() > 0; },
+    QVERIFY2(FDesktop.WaitFor([](const TProgramState &State) {
+                                  return State.AboutMinimised() + State.ConverterMinimised() > 0;
+                              },
                               QStringLiteral("the window manager minimising the About window")),
              FDesktop.Why());
     QVERIFY2(FDesktop.WaitFor(

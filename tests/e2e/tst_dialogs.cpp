@@ -230,7 +230,9 @@ void TestDialogs::dialogMinimisedComesBack()
     QVERIFY(FDesktop.Input().Iconify(window));
     QVERIFY2(FDesktop.WaitFor(
                  [&dialog](const TProgramState &State) {
-                     return (dialog == About ? State.AboutMinimised() : State.BoxesMinimised()) > 0;
+                     return (dialog == About ? State.AboutMinimised() : State.BoxesMinimised())
+                                + State.ConverterMinimised()
+                            > 0;
                  },
                  QStringLiteral("the window manager minimising %1").arg(dialog)),
              FDesktop.Why());
