@@ -140,11 +140,7 @@ bool TFormAbout::event(QEvent *event)
     const bool handled = QDialog::event(event);
     // On another screen, or the same one at another scale: the picture for
     // the density it is drawn at now.
-    if (event->type() == QEvent::ScreenChangeInternal
-#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-        || event->type() == QEvent::DevicePixelRatioChange
-#endif
-    )
+    if (IsDensityChange(event))
         ChoosePicture();
     return handled;
 }

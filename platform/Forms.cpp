@@ -94,11 +94,7 @@ protected:
     bool event(QEvent *Event) override
     {
         const bool handled = QMessageBox::event(Event);
-        if (Event->type() == QEvent::ScreenChangeInternal
-#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-            || Event->type() == QEvent::DevicePixelRatioChange
-#endif
-        )
+        if (IsDensityChange(Event))
             ShowStopIcon();
         return handled;
     }

@@ -30,11 +30,7 @@ protected:
         }
         if (Watched != FWindow)
             return false;
-        if (Event->type() == QEvent::ScreenChangeInternal
-#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-            || Event->type() == QEvent::DevicePixelRatioChange
-#endif
-        ) {
+        if (IsDensityChange(Event)) {
             Refit();
         } else if (Event->type() == QEvent::Resize && Fixed() && FWindow->size() != FWindow->minimumSize()) {
             // A fixed-size window that the platform resized all the same:
@@ -73,6 +69,15 @@ private:
 };
 
 } // namespace
+
+bool IsDensityChange(const QEvent *Event)
+{
+    return Event->type() == QEvent::ScreenChangeInternal
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+           || Event->type() == QEvent::DevicePixelRatioChange
+#endif
+        ;
+}
 
 void KeepSizeOnEveryScreen(QWidget *Window)
 {

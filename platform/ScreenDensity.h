@@ -7,7 +7,12 @@
 // content and cannot be resized to show the rest; dragged back, it keeps the
 // doubled size with its content in a corner.
 
+class QEvent;
 class QWidget;
+
+// Whether Event, delivered to a widget, says that the density it is drawn at
+// may have changed: a move to another screen, or its screen's new scale.
+bool IsDensityChange(const QEvent *Event);
 
 // From now on Window keeps its size in logical pixels whenever it moves to
 // another screen (or its screen changes scale): its window is resized to as
