@@ -196,6 +196,9 @@ private:
             if (QScreen *screen = opener->windowHandle()->screen())
                 FDialog->windowHandle()->setScreen(screen);
         }
+        if (OnWayland() && FDialog->windowHandle())
+            connect(FDialog->windowHandle(), &QWindow::windowStateChanged, this,
+                    &TDialogOf::WindowStateChanged, Qt::UniqueConnection);
         if (!FWatching) {
             FWatching = true;
             qApp->installEventFilter(this);
@@ -245,6 +248,41 @@ private:
         if (FDialog->windowState().testFlag(Qt::WindowMinimized))
             FDialog->setWindowState(FDialog->windowState() & ~Qt::WindowMinimized);
         FDialog->show();
+        ToFront();
+    }
+
+    // Whether the program runs on Wayland, where a client cannot take a
+    // window back from minimised: the protocol has no request for it.
+    static bool OnWayland()
+    {
+        return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+    }
+
+    // On Wayland the window frame is Qt's own, and Qt 6.4 draws a minimise
+    // button on it whatever the dialog's flags say. Pressed, it asks the
+    // compositor to minimise the window and reports the window back as not
+    // minimised at once, so the widget never hears of it; only the window's
+    // own state says so, for that moment.
+    void WindowStateChanged(Qt::WindowState State)
+    {
+        if (State == Qt::WindowMinimized)
+            QMetaObject::invokeMethod(this, &TDialogOf::MapAgain, Qt::QueuedConnection);
+    }
+
+    // The dialog's window mapped anew, which the compositor takes for a new
+    // window: shown over the opener, in front and with the keyboard. It is
+    // the same dialog, not a new showing: its modal run goes on (hiding its
+    // window hides the widget and leaves the run alone), and its opener is
+    // not activated in between, as it would be when the dialog ends.
+    void MapAgain()
+    {
+        QWindow *const window = FDialog ? FDialog->windowHandle() : nullptr;
+        if (!window || !FDialog->isVisible())
+            return;
+        FDialog->removeEventFilter(this);
+        window->hide();
+        window->show();
+        FDialog->installEventFilter(this);
         ToFront();
     }
 
