@@ -21,7 +21,10 @@ void ActivateAgain(QWidget *Window);
 // Opener (of the window active at that moment when Opener is null):
 // - transient for it (X11 WM_TRANSIENT_FOR, Wayland's parent toplevel);
 // - minimised by the window system while it is up, it comes back at once, in
-//   front and active, and the opener with it if that was minimised too;
+//   front and active, and the opener with it if that was minimised too; on
+//   Wayland, where no client can take a window back from minimised, a
+//   minimise that the program sees (the button of the frame Qt draws there)
+//   maps the dialog anew, and a maximise is undone;
 // - while it is up, activating another window of the program brings it to
 //   the front and gives it the keyboard;
 // - on X11, keys that the server hands to another window of the program
