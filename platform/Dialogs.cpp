@@ -309,13 +309,26 @@ private:
     // A window that the dialog blocks was activated (a click on it, the task
     // bar, a window manager that does not hand the activation of a blocked
     // window on): the dialog comes to the front with the keyboard, unless
-    // another modal window now stands over it.
+    // another modal window now stands over it. It is asked for once Qt has
+    // done with the activation: Qt's Wayland plugin then asks the compositor
+    // to activate the window that took the focus, the blocked one, and a
+    // compositor that grants each request in turn (sway with
+    // focus_on_window_activation focus or smart) would end on that window if
+    // the dialog's request came first.
     void OtherActivated(QWidget *Activated)
     {
         if (!Activated->isWindow() || !FDialog->isVisible() || OwnedBy(Activated, FDialog)
             || QApplication::activeModalWidget() != FDialog)
             return;
-        ToFront();
+        QMetaObject::invokeMethod(this, &TDialogOf::ToFrontWhileModal, Qt::QueuedConnection);
+    }
+
+    // ToFront, unless the dialog has gone or another modal window has come
+    // over it since it was asked for.
+    void ToFrontWhileModal()
+    {
+        if (FDialog && QApplication::activeModalWidget() == FDialog)
+            ToFront();
     }
 
     QPointer<QDialog> FDialog;
