@@ -7,12 +7,17 @@
 #include <QDialog>
 #include <QEvent>
 #include <QGuiApplication>
+#include <QKeySequence>
+#include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
+
+#include <utility>
 
 #ifdef CALORIMO_XCB
 #include <xcb/xcb.h>
@@ -46,6 +51,7 @@ public:
     {
         Dialog->installEventFilter(this);
         MakeOnOpenersScreen();
+        MakeAnswerKeys();
     }
 
     ~TDialogOf() override { StopWatching(); }
@@ -121,6 +127,10 @@ protected:
             case QEvent::Hide:
                 if (!Event->spontaneous())
                     Hidden();
+                break;
+            case QEvent::WindowActivate:
+            case QEvent::WindowDeactivate:
+                UpdateAnswerKeys();
                 break;
             case QEvent::WindowStateChange:
                 if (FDialog->windowState().testFlag(Qt::WindowMinimized))
@@ -204,6 +214,7 @@ private:
             qApp->installEventFilter(this);
             qApp->installNativeEventFilter(this);
         }
+        UpdateAnswerKeys();
     }
 
     void Hidden()
@@ -216,11 +227,60 @@ private:
         ActivateAgain(shownOver);
     }
 
+    // The keys that answer a dialog (Enter, Space, Escape), typed at a window
+    // of the program that the dialog blocks: on Wayland the compositor hands
+    // the keyboard to the dialog some time after it shows, or leaves it with
+    // a blocked window the user clicked (mutter does), and Qt drops the keys
+    // such a window gets before anything of the program sees them; only the
+    // application's shortcuts are asked first. On X11 the keys themselves
+    // are handed to the dialog (nativeEventFilter), repeats told as the
+    // keyboard tells them; these stay off there.
+    void MakeAnswerKeys()
+    {
+        if (QGuiApplication::platformName() == QLatin1String("xcb"))
+            return;
+        for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Space, Qt::Key_Escape}) {
+            auto *shortcut = new QShortcut(QKeySequence(key), FDialog.data());
+            shortcut->setContext(Qt::ApplicationShortcut);
+            // A held key's repeats answer nothing, as at the dialog itself:
+            // the Enter that opened it must not close it.
+            shortcut->setAutoRepeat(false);
+            shortcut->setEnabled(false);
+            connect(shortcut, &QShortcut::activated, this, [this, key] { AnswerKey(key); });
+            FAnswerKeys.append(shortcut);
+        }
+    }
+
+    // Only while the dialog is up without the keyboard: keys at the dialog
+    // itself go their own way, to its buttons.
+    void UpdateAnswerKeys()
+    {
+        const bool enabled = FWatching && FDialog && !FDialog->isActiveWindow();
+        for (QShortcut *shortcut : std::as_const(FAnswerKeys))
+            shortcut->setEnabled(enabled);
+    }
+
+    // What the key does at the dialog: Enter and Space press its focused
+    // button (its OK until the user moves the focus), Escape ends it; and the
+    // keyboard is asked back for it, with this key's serial, which a
+    // compositor takes where it refused a click's.
+    void AnswerKey(Qt::Key Key)
+    {
+        if (!FDialog || !FDialog->isVisible() || QApplication::activeModalWidget() != FDialog)
+            return;
+        auto *focused = qobject_cast<QAbstractButton *>(FDialog->focusWidget());
+        QAbstractButton *const button = Key == Qt::Key_Escape || !focused ? FEndButton.data() : focused;
+        ToFront();
+        if (button && button->isEnabled())
+            button->click();
+    }
+
     void StopWatching()
     {
         if (!FWatching)
             return;
         FWatching = false;
+        UpdateAnswerKeys();
         if (qApp) {
             qApp->removeEventFilter(this);
             qApp->removeNativeEventFilter(this);
@@ -338,6 +398,8 @@ private:
     QPointer<QWidget> FShownOver;
     // Whether the application's events are watched (while it is shown).
     bool FWatching = false;
+    // Enter, Space and Escape typed at a window the dialog blocks.
+    QList<QShortcut *> FAnswerKeys;
 };
 
 } // namespace

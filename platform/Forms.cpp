@@ -45,10 +45,13 @@ UnicodeString InnermostMessage(const std::exception &e, UnicodeString message)
     return message;
 }
 
-// Whether Watched belongs to Box: the box, its widgets and windows, and the
-// popups they open (a text label's context menu).
+// Whether Watched belongs to Box: the box, its widgets and windows, the
+// popups they open (a text label's context menu), and what else they own (a
+// shortcut of the box's).
 bool BelongsTo(const QObject *Watched, const QWidget *Box)
 {
+    while (Watched && !Watched->isWidgetType() && !Watched->isWindowType())
+        Watched = Watched->parent();
     if (const auto *widget = qobject_cast<const QWidget *>(Watched)) {
         for (; widget; widget = widget->parentWidget())
             if (widget == Box)

@@ -192,6 +192,8 @@ private slots:
     void burstOfFailuresGivesOneBox_data();
     void burstOfFailuresGivesOneBox();
     void inputWhileTheBoxIsUpReachesOnlyTheBox();
+    void keysBeforeTheBoxHasTheKeyboardAnswerIt_data();
+    void keysBeforeTheBoxHasTheKeyboardAnswerIt();
     void failuresWhileTheBoxIsUpAreNotShown();
     void recordingBoxClosesAsItOpens();
     void boxBelongsToItsWindow_data();
@@ -470,6 +472,63 @@ void TestApplication::inputWhileTheBoxIsUpReachesOnlyTheBox()
     QTRY_COMPARE(QGuiApplication::focusWindow(), form.windowHandle());
     QCOMPARE(QApplication::focusWidget(), form.Field);
     QCOMPARE(form.Failures, 2);
+}
+
+void TestApplication::keysBeforeTheBoxHasTheKeyboardAnswerIt_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("repeat");
+    QTest::addColumn<bool>("answers");
+
+    QTest::newRow("Enter") << int(Qt::Key_Return) << "\r" << false << true;
+    QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "\r" << false << true;
+    QTest::newRow("Space") << int(Qt::Key_Space) << " " << false << true;
+    QTest::newRow("Escape") << int(Qt::Key_Escape) << "\x1b" << false << true;
+    // The Enter held since before the box opened only repeats: it was not
+    // typed at the box.
+    QTest::newRow("a held Enter's repeat") << int(Qt::Key_Return) << "\r" << true << false;
+    // Neither for the box nor, while it is up, for the fields.
+    QTest::newRow("a digit") << int(Qt::Key_7) << "7" << false << false;
+}
+
+// A window system that hands the keyboard to the box some time after it has
+// shown (a Wayland compositor, once the box is mapped) or leaves it with the
+// window the box blocks (mutter, when the user clicks that window) sends the
+// keys there, and Qt drops them before any filter sees them: the keys that
+// answer the box answer it all the same.
+void TestApplication::keysBeforeTheBoxHasTheKeyboardAnswerIt()
+{
+    QFETCH(int, key);
+    QFETCH(QString, text);
+    QFETCH(bool, repeat);
+    QFETCH(bool, answers);
+
+    FApplication->SetErrorBox({});
+    TFailingForm form;
+    QPointer<QMessageBox> box = BoxForTypedFive(form);
+    QVERIFY(box);
+    QVERIFY(box->isVisible());
+    // Shown, and the keyboard still at the window it blocks.
+    QCOMPARE(QGuiApplication::focusWindow(), form.windowHandle());
+
+    qt_handleKeyEvent(form.windowHandle(), QEvent::KeyPress, key, Qt::NoModifier, text, repeat);
+    qt_handleKeyEvent(form.windowHandle(), QEvent::KeyRelease, key, Qt::NoModifier, text, repeat);
+    QCOMPARE(!box || !box->isVisible(), answers);
+    if (!answers) {
+        QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+        // At the box itself, the same keys go their own way.
+        QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        QVERIFY(!box || !box->isVisible());
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(box.isNull());
+
+    QTRY_COMPARE(QGuiApplication::focusWindow(), form.windowHandle());
+    QCOMPARE(QApplication::focusWidget(), form.Field);
+    QCOMPARE(form.Field->text(), QStringLiteral("abc5"));
+    QCOMPARE(form.Partner->text(), QStringLiteral("32"));
+    QCOMPARE(form.Failures, 1);
 }
 
 // A failure that repeats at every tick of a timer does not stack boxes while
