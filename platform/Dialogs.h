@@ -30,6 +30,9 @@ void ActivateAgain(QWidget *Window);
 // - on X11, keys that the server hands to another window of the program
 //   while the dialog is the modal window in front (before the dialog has the
 //   keyboard, or while a window manager restores windows) go to the dialog;
+// - elsewhere, where Qt drops such keys unseen (Wayland), Enter, Space and
+//   Escape typed at a window it blocks answer it: Enter and Space press its
+//   focused button, Escape clicks EndButton;
 // - when another client destroys its window, EndButton is clicked, so that
 //   the dialog ends as the user would have ended it;
 // - when it is hidden, the opener is activated again.
