@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QScreen>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -46,6 +47,9 @@ public:
     {
         Dialog->installEventFilter(this);
         MakeOnOpenersScreen();
+        FToFrontLater.setSingleShot(true);
+        FToFrontLater.setInterval(0);
+        connect(&FToFrontLater, &QTimer::timeout, this, &TDialogOf::ToFront);
     }
 
     ~TDialogOf() override { StopWatching(); }
@@ -258,14 +262,24 @@ private:
 
     // A window that the dialog blocks was activated (a click on it, the task
     // bar, a window manager that does not hand the activation of a blocked
-    // window on): the dialog comes to the front with the keyboard, unless
-    // another modal window now stands over it.
+    // window on, a compositor that minimised the dialog and activated the
+    // window under it): the dialog comes to the front with the keyboard,
+    // unless another modal window now stands over it.
     void OtherActivated(QWidget *Activated)
     {
         if (!Activated->isWindow() || !FDialog->isVisible() || OwnedBy(Activated, FDialog)
             || QApplication::activeModalWidget() != FDialog)
             return;
-        ToFront();
+        // Asked for once the activation has been handled, so that it is the
+        // program's last request: on Wayland Qt itself then asks the
+        // compositor to activate the window that has just got the keyboard.
+        // KWin honours only the newest request and refuses the older ones:
+        // asked for at once, the dialog would be refused, and one that KWin
+        // minimised would stay minimised over a window that takes no input.
+        // A compositor that honours each in turn would pass the keyboard
+        // back and forth. Reported twice (to the window's filter and to the
+        // application's), the activation makes one request.
+        FToFrontLater.start();
     }
 
     QPointer<QDialog> FDialog;
@@ -275,6 +289,8 @@ private:
     QPointer<QWidget> FShownOver;
     // Whether the application's events are watched (while it is shown).
     bool FWatching = false;
+    // Brings the dialog to the front once the event being handled is done.
+    QTimer FToFrontLater;
 };
 
 } // namespace

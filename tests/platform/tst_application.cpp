@@ -443,10 +443,10 @@ void TestApplication::inputWhileTheBoxIsUpReachesOnlyTheBox()
 
     // A window system that activates the blocked window (offscreen does, as
     // does a window manager that ignores modality) has the box activated
-    // again, so that the keyboard stays with it.
+    // again once that activation has been handled, so that the keyboard
+    // stays with it.
     form.activateWindow();
-    QCoreApplication::processEvents();
-    QCOMPARE(QGuiApplication::focusWindow(), box->windowHandle());
+    QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
 
     // Keys go to the box: Enter sent to a field presses its OK.
     QTest::keyClick(form.Field, Qt::Key_Return);
