@@ -161,13 +161,18 @@ private:
     // placed on one of another goes on flipping between the two while the
     // window manager frames it, and may end up sized for the wrong one.
     // Made here, it is on its screen from the start and only moves within it.
+    // Where its position lies is what counts: a dialog with a parent (the
+    // error box) reports its parent's screen until it has a window of its
+    // own, and is made on the origin's all the same. On Wayland such a box
+    // went from one density to the other between its first frames, and Qt
+    // drew only its button in the frame after.
     void MakeOnOpenersScreen()
     {
         if (FDialog->testAttribute(Qt::WA_WState_Created))
             return;
         QWidget *const opener = Opener();
         QScreen *const screen = opener ? opener->screen() : nullptr;
-        if (!screen || FDialog->screen() == screen)
+        if (!screen || screen->geometry().contains(FDialog->geometry().center()))
             return;
         FDialog->setScreen(screen);
         const QRect available = screen->availableGeometry();
