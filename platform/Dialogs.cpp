@@ -14,6 +14,7 @@
 #include <QRect>
 #include <QScreen>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
@@ -52,6 +53,9 @@ public:
         Dialog->installEventFilter(this);
         MakeOnOpenersScreen();
         MakeAnswerKeys();
+        FToFrontLater.setSingleShot(true);
+        FToFrontLater.setInterval(0);
+        connect(&FToFrontLater, &QTimer::timeout, this, &TDialogOf::ToFrontWhileModal);
     }
 
     ~TDialogOf() override { StopWatching(); }
@@ -167,13 +171,18 @@ private:
     // placed on one of another goes on flipping between the two while the
     // window manager frames it, and may end up sized for the wrong one.
     // Made here, it is on its screen from the start and only moves within it.
+    // Where its position lies is what counts: a dialog with a parent (the
+    // error box) reports its parent's screen until it has a window of its
+    // own, and is made on the origin's all the same. On Wayland such a box
+    // went from one density to the other between its first frames, and Qt
+    // drew only its button in the frame after.
     void MakeOnOpenersScreen()
     {
         if (FDialog->testAttribute(Qt::WA_WState_Created))
             return;
         QWidget *const opener = Opener();
         QScreen *const screen = opener ? opener->screen() : nullptr;
-        if (!screen || FDialog->screen() == screen)
+        if (!screen || screen->geometry().contains(FDialog->geometry().center()))
             return;
         FDialog->setScreen(screen);
         const QRect available = screen->availableGeometry();
@@ -368,19 +377,25 @@ private:
 
     // A window that the dialog blocks was activated (a click on it, the task
     // bar, a window manager that does not hand the activation of a blocked
-    // window on): the dialog comes to the front with the keyboard, unless
-    // another modal window now stands over it. It is asked for once Qt has
-    // done with the activation: Qt's Wayland plugin then asks the compositor
-    // to activate the window that took the focus, the blocked one, and a
-    // compositor that grants each request in turn (sway with
-    // focus_on_window_activation focus or smart) would end on that window if
-    // the dialog's request came first.
+    // window on, a compositor that minimised the dialog and activated the
+    // window under it): the dialog comes to the front with the keyboard,
+    // unless another modal window now stands over it.
     void OtherActivated(QWidget *Activated)
     {
         if (!Activated->isWindow() || !FDialog->isVisible() || OwnedBy(Activated, FDialog)
             || QApplication::activeModalWidget() != FDialog)
             return;
-        QMetaObject::invokeMethod(this, &TDialogOf::ToFrontWhileModal, Qt::QueuedConnection);
+        // Asked for once the activation has been handled, so that it is the
+        // program's last request: on Wayland Qt itself then asks the
+        // compositor to activate the window that has just got the keyboard.
+        // KWin honours only the newest request and refuses the older ones,
+        // and sway with focus_on_window_activation focus or smart grants
+        // each in turn: asked for at once, the dialog would be refused, or
+        // passed over, and one that KWin minimised would stay minimised over
+        // a window that takes no input. Reported twice (to the window's
+        // filter and to the application's), the activation makes one
+        // request.
+        FToFrontLater.start();
     }
 
     // ToFront, unless the dialog has gone or another modal window has come
@@ -400,6 +415,8 @@ private:
     bool FWatching = false;
     // Enter, Space and Escape typed at a window the dialog blocks.
     QList<QShortcut *> FAnswerKeys;
+    // Brings the dialog to the front once the event being handled is done.
+    QTimer FToFrontLater;
 };
 
 } // namespace

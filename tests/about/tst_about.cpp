@@ -17,7 +17,9 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
+#include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -691,12 +693,19 @@ void TestAbout::converterBlockedThenRestored()
 void TestAbout::neverLeftBehind_data()
 {
     QTest::addColumn<bool>("minimise");
+    QTest::addColumn<bool>("askedForAgain");
 
     // A window manager that offers the About window a minimise button all
     // the same, or minimises it by a key of its own.
-    QTest::newRow("About minimised") << true;
+    QTest::newRow("About minimised") << true << false;
     // The converter activated from the task bar, or by a click on it.
-    QTest::newRow("converter activated") << false;
+    QTest::newRow("converter activated") << false << false;
+    // The same where the platform then asks for the activation of whichever
+    // window has just got the keyboard, as Qt does on Wayland. The About
+    // window's own request must come after that one: KWin honours only the
+    // newest request, and a window system that honours each in turn
+    // (offscreen does) would pass the keyboard back and forth.
+    QTest::newRow("converter activated, platform asks for it again") << false << true;
 }
 
 // Whatever takes the About window out of sight or out of the keyboard's way
@@ -705,14 +714,42 @@ void TestAbout::neverLeftBehind_data()
 void TestAbout::neverLeftBehind()
 {
     QFETCH(bool, minimise);
+    QFETCH(bool, askedForAgain);
 
     const TShowing showing = clickAbout([&](TFormAbout *about) {
-        if (minimise)
+        // The platform's requests are counted: a fault then shows as windows
+        // taking the keyboard from each other a few times, not for ever.
+        int asked = 0;
+        QMetaObject::Connection asking;
+        if (askedForAgain)
+            asking = connect(qApp, &QGuiApplication::focusObjectChanged, this, [&asked] {
+                QWindow *const window = QGuiApplication::focusWindow();
+                if (window && asked < 10) {
+                    ++asked;
+                    window->requestActivate();
+                }
+            });
+        const auto stopAsking = qScopeGuard([&asking] { disconnect(asking); });
+        QSignalSpy focusMoves(qApp, &QGuiApplication::focusWindowChanged);
+        if (minimise) {
             about->setWindowState(Qt::WindowMinimized);
-        else
+        } else {
             FForm->activateWindow();
+            QTRY_VERIFY(!focusMoves.isEmpty());
+        }
         QTRY_VERIFY(!about->windowState().testFlag(Qt::WindowMinimized) && about->isVisible());
         QVERIFY(WaitUntilActive(about));
+        // And it stays in front once the requests still pending are handled
+        // (offscreen handles every one, in order). An activated converter
+        // had the keyboard once, and gave it straight back.
+        for (int pass = 0; pass < 10; ++pass)
+            QCoreApplication::processEvents();
+        QCOMPARE(QApplication::activeWindow(), about);
+        if (!minimise) {
+            QCOMPARE(focusMoves.count(), 2);
+            QCOMPARE(focusMoves.at(0).at(0).value<QWindow *>(), FForm->windowHandle());
+            QCOMPARE(focusMoves.at(1).at(0).value<QWindow *>(), about->windowHandle());
+        }
         QTest::keyClick(FForm->windowHandle(), '9');
         QCOMPARE(FForm->Edit1->text(), QStringLiteral("0"));
         QTest::keyClick(about->windowHandle(), Qt::Key_Return);

@@ -8,11 +8,13 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QHash>
 #include <QLabel>
 #include <QMessageBox>
 #include <QScreen>
 #include <QWindow>
 #include <QPixmap>
+#include <QPlatformSurfaceEvent>
 #include <QTest>
 
 #include <cstdlib>
@@ -28,6 +30,7 @@ private slots:
     void largeRenderingIsTheSamePicture();
     void picturesMadeOnce();
     void windowsFollowTheirScreen();
+    void dialogsAreMadeOnTheirOpenersScreen();
 
 private:
     TRecordedErrors FErrors;
@@ -119,6 +122,31 @@ QMessageBox *ShownBox()
     return nullptr;
 }
 
+// The screen each window of the program was on when its window was made,
+// from the watch's construction on.
+class TScreensAtMaking final : public QObject
+{
+public:
+    TScreensAtMaking() { qApp->installEventFilter(this); }
+    ~TScreensAtMaking() override { qApp->removeEventFilter(this); }
+
+    QScreen *Of(const QWidget *Window) const { return FScreens.value(Window->windowHandle()); }
+
+protected:
+    bool eventFilter(QObject *Watched, QEvent *Event) override
+    {
+        if (Event->type() == QEvent::PlatformSurface
+            && static_cast<QPlatformSurfaceEvent *>(Event)->surfaceEventType()
+                   == QPlatformSurfaceEvent::SurfaceCreated)
+            if (auto *window = qobject_cast<QWindow *>(Watched))
+                FScreens.insert(window, window->screen());
+        return false;
+    }
+
+private:
+    QHash<const QWindow *, QScreen *> FScreens;
+};
+
 } // namespace
 
 // Moved to a screen of another density and back, the converter, the About
@@ -164,6 +192,48 @@ void TestAboutHighDensity::windowsFollowTheirScreen()
         QCOMPARE(shown.size(), QSize(170, 170) * ratio);
     }
     box->button(QMessageBox::Ok)->click();
+    Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
+        FErrors.append({Text, Caption});
+    });
+    QVERIFY(FErrors.isEmpty());
+}
+
+// Over a converter on the other screen, the error box and the About window
+// are made on that screen at its density, not on the one their position
+// would give them before they are placed: a window that goes from one
+// density to another between its first frames may be drawn in part only
+// (Wayland's backing store showed a box with nothing but its button).
+void TestAboutHighDensity::dialogsAreMadeOnTheirOpenersScreen()
+{
+    TForm1 converter;
+    converter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&converter));
+    QScreen *const other = OtherDensity(converter);
+    if (!other)
+        QSKIP("one density on this platform; ctest's run with two screens opens the dialogs there");
+    converter.windowHandle()->setScreen(other);
+    converter.move(other->availableGeometry().topLeft() + QPoint(50, 50));
+    converter.activateWindow();
+    QVERIFY(WaitUntilActive(&converter));
+    QCOMPARE(converter.screen(), other);
+    const TScreensAtMaking made;
+
+    Application->SetErrorBox({});
+    Application->ShowException(Exception(u"Something failed"));
+    QTRY_VERIFY(ShownBox());
+    QMessageBox *const box = ShownBox();
+    QCOMPARE(made.Of(box), other);
+    QCOMPARE(box->windowHandle()->screen(), other);
+    box->button(QMessageBox::Ok)->click();
+    QVERIFY(WaitUntilActive(&converter));
+
+    TFormAbout about(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    QCOMPARE(made.Of(&about), other);
+    QCOMPARE(about.windowHandle()->screen(), other);
+    QCOMPARE(about.Image1->pixmap().devicePixelRatio(), other->devicePixelRatio());
+
     Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
         FErrors.append({Text, Caption});
     });
