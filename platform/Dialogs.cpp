@@ -327,27 +327,16 @@ private:
         return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
     }
 
-    // On Wayland the window frame is Qt's own, and Qt 6.4 draws minimise and
-    // maximise buttons on it whatever the dialog's flags say. Minimise asks
-    // the compositor to minimise the window and reports the window back as
-    // not minimised at once, so the widget never hears of it; only the
-    // window's own state says so, for that moment. Maximise leaves the fixed
-    // size as it is, but a compositor moves a maximised window into the
-    // corner of its screen (mutter does), off the window it belongs to.
+    // On Wayland the window frame is Qt's own, and Qt 6.4 draws a minimise
+    // button on it whatever the dialog's flags say. It asks the compositor to
+    // minimise the window and reports the window back as not minimised at
+    // once, so the widget never hears of it; only the window's own state
+    // says so, for that moment. (Its maximise button is undone for every
+    // window of fixed size, see ScreenDensity.h.)
     void WindowStateChanged(Qt::WindowState State)
     {
         if (State == Qt::WindowMinimized)
             QMetaObject::invokeMethod(this, &TDialogOf::MapAgain, Qt::QueuedConnection);
-        else if (State == Qt::WindowMaximized)
-            QMetaObject::invokeMethod(this, &TDialogOf::KeepNormal, Qt::QueuedConnection);
-    }
-
-    // A dialog is never maximised: asked to be, it is given back its place.
-    void KeepNormal()
-    {
-        QWindow *const window = FDialog ? FDialog->windowHandle() : nullptr;
-        if (window && FDialog->isVisible() && window->windowStates().testFlag(Qt::WindowMaximized))
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
     }
 
     // The dialog's window mapped anew, which the compositor takes for a new

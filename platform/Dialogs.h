@@ -24,7 +24,8 @@ void ActivateAgain(QWidget *Window);
 //   front and active, and the opener with it if that was minimised too; on
 //   Wayland, where no client can take a window back from minimised, a
 //   minimise that the program sees (the button of the frame Qt draws there)
-//   maps the dialog anew, and a maximise is undone;
+//   maps the dialog anew (a maximise is undone as for every window of fixed
+//   size, ScreenDensity.h);
 // - while it is up, activating another window of the program brings it to
 //   the front and gives it the keyboard;
 // - on X11, keys that the server hands to another window of the program

@@ -30,7 +30,9 @@ protected:
         }
         if (Watched != FWindow)
             return false;
-        if (IsDensityChange(Event)) {
+        if (Event->type() == QEvent::Show) {
+            WatchState();
+        } else if (IsDensityChange(Event)) {
             Refit();
         } else if (Event->type() == QEvent::Resize && Fixed() && FWindow->size() != FWindow->minimumSize()) {
             // A fixed-size window that the platform resized all the same:
@@ -64,6 +66,31 @@ private:
     }
 
     bool Fixed() const { return FWindow->minimumSize() == FWindow->maximumSize(); }
+
+    // A window of fixed size has nothing to gain from being maximised, yet a
+    // frame may offer it the button (Qt's own on Wayland does, on every
+    // window) and a window manager may take it at its word and move the
+    // window into the corner of its screen (mutter does). Told so by its
+    // window, which hears of it first, it is given back its place at once.
+    void WatchState()
+    {
+        if (QWindow *const window = FWindow->windowHandle())
+            connect(window, &QWindow::windowStateChanged, this, &TSizeOnEveryScreen::StateChanged,
+                    Qt::UniqueConnection);
+    }
+
+    void StateChanged(Qt::WindowState State)
+    {
+        if (State == Qt::WindowMaximized && Fixed())
+            QMetaObject::invokeMethod(this, &TSizeOnEveryScreen::KeepNormal, Qt::QueuedConnection);
+    }
+
+    void KeepNormal()
+    {
+        QWindow *const window = FWindow->windowHandle();
+        if (window && Fixed() && window->windowStates().testFlag(Qt::WindowMaximized))
+            window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
+    }
 
     QWidget *FWindow;
 };

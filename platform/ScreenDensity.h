@@ -17,4 +17,6 @@ bool IsDensityChange(const QEvent *Event);
 // From now on Window keeps its size in logical pixels whenever it moves to
 // another screen (or its screen changes scale): its window is resized to as
 // many device pixels as the new density asks for, its size limits with it.
+// A window of fixed size is never maximised either: asked to be, by its frame
+// or its window manager, it is given back its place.
 void KeepSizeOnEveryScreen(QWidget *Window);

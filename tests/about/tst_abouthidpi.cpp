@@ -30,6 +30,7 @@ private slots:
     void largeRenderingIsTheSamePicture();
     void picturesMadeOnce();
     void windowsFollowTheirScreen();
+    void fixedWindowsAreNeverMaximised();
     void dialogsAreMadeOnTheirOpenersScreen();
 
 private:
@@ -190,6 +191,40 @@ void TestAboutHighDensity::windowsFollowTheirScreen()
         QCOMPARE(box->icon(), QMessageBox::Critical);
         const QImage shown = about.Image1->grab().toImage();
         QCOMPARE(shown.size(), QSize(170, 170) * ratio);
+    }
+    box->button(QMessageBox::Ok)->click();
+    Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
+        FErrors.append({Text, Caption});
+    });
+    QVERIFY(FErrors.isEmpty());
+}
+
+// Qt's own frame on Wayland offers every window a maximise button, and a
+// window manager may move a maximised window of fixed size into the corner of
+// the screen: the converter, the About window and the box stay where they
+// were, at their size.
+void TestAboutHighDensity::fixedWindowsAreNeverMaximised()
+{
+    TForm1 converter;
+    converter.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&converter));
+    TFormAbout about(nullptr);
+    about.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&about));
+    Application->SetErrorBox({});
+    Application->ShowException(Exception(u"Something failed"));
+    QTRY_VERIFY(ShownBox());
+    QMessageBox *const box = ShownBox();
+    QVERIFY(QTest::qWaitForWindowExposed(box));
+
+    for (QWidget *window : std::initializer_list<QWidget *>{&converter, &about, box}) {
+        const QRect placed = window->windowHandle()->geometry();
+        window->windowHandle()->setWindowStates(Qt::WindowMaximized);
+        QTRY_COMPARE(window->windowHandle()->windowStates(), Qt::WindowNoState);
+        // Where it was, to the device pixel that a fractional scale rounds.
+        QTRY_VERIFY((window->windowHandle()->position() - placed.topLeft()).manhattanLength() <= 1);
+        QCOMPARE(window->windowHandle()->size(), placed.size());
+        QCOMPARE(window->size(), window->minimumSize());
     }
     box->button(QMessageBox::Ok)->click();
     Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
