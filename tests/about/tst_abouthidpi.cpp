@@ -34,6 +34,10 @@ private slots:
     void dialogsAreMadeOnTheirOpenersScreen();
 
 private:
+    // The application's own box for a failure, shown and on the screen; null
+    // if it did not come.
+    QMessageBox *ShowErrorBox();
+
     TRecordedErrors FErrors;
 };
 
@@ -154,6 +158,16 @@ private:
 // window and the error box keep their size in logical pixels (as many device
 // pixels as each screen asks for), and the About picture and the box's icon
 // are the renderings for the screen they are on now.
+QMessageBox *TestAboutHighDensity::ShowErrorBox()
+{
+    Application->SetErrorBox({});
+    Application->ShowException(Exception(u"Something failed"));
+    if (!QTest::qWaitFor([] { return ShownBox(); }))
+        return nullptr;
+    QMessageBox *const box = ShownBox();
+    return QTest::qWaitForWindowExposed(box) ? box : nullptr;
+}
+
 void TestAboutHighDensity::windowsFollowTheirScreen()
 {
     TForm1 converter;
@@ -167,11 +181,8 @@ void TestAboutHighDensity::windowsFollowTheirScreen()
     TFormAbout about(nullptr);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    Application->SetErrorBox({});
-    Application->ShowException(Exception(u"Something failed"));
-    QTRY_VERIFY(ShownBox());
-    QMessageBox *const box = ShownBox();
-    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QMessageBox *const box = ShowErrorBox();
+    QVERIFY(box);
     const QSize boxSize = box->windowHandle()->size();
 
     for (QScreen *screen : {other, first}) {
@@ -193,9 +204,7 @@ void TestAboutHighDensity::windowsFollowTheirScreen()
         QCOMPARE(shown.size(), QSize(170, 170) * ratio);
     }
     box->button(QMessageBox::Ok)->click();
-    Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
-        FErrors.append({Text, Caption});
-    });
+    RecordErrorsIn(FErrors);
     QVERIFY(FErrors.isEmpty());
 }
 
@@ -211,11 +220,8 @@ void TestAboutHighDensity::fixedWindowsAreNeverMaximised()
     TFormAbout about(nullptr);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
-    Application->SetErrorBox({});
-    Application->ShowException(Exception(u"Something failed"));
-    QTRY_VERIFY(ShownBox());
-    QMessageBox *const box = ShownBox();
-    QVERIFY(QTest::qWaitForWindowExposed(box));
+    QMessageBox *const box = ShowErrorBox();
+    QVERIFY(box);
 
     for (QWidget *window : std::initializer_list<QWidget *>{&converter, &about, box}) {
         const QRect placed = window->windowHandle()->geometry();
@@ -227,9 +233,7 @@ void TestAboutHighDensity::fixedWindowsAreNeverMaximised()
         QCOMPARE(window->size(), window->minimumSize());
     }
     box->button(QMessageBox::Ok)->click();
-    Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
-        FErrors.append({Text, Caption});
-    });
+    RecordErrorsIn(FErrors);
     QVERIFY(FErrors.isEmpty());
 }
 
@@ -253,10 +257,8 @@ void TestAboutHighDensity::dialogsAreMadeOnTheirOpenersScreen()
     QCOMPARE(converter.screen(), other);
     const TScreensAtMaking made;
 
-    Application->SetErrorBox({});
-    Application->ShowException(Exception(u"Something failed"));
-    QTRY_VERIFY(ShownBox());
-    QMessageBox *const box = ShownBox();
+    QMessageBox *const box = ShowErrorBox();
+    QVERIFY(box);
     QCOMPARE(made.Of(box), other);
     QCOMPARE(box->windowHandle()->screen(), other);
     box->button(QMessageBox::Ok)->click();
@@ -269,9 +271,7 @@ void TestAboutHighDensity::dialogsAreMadeOnTheirOpenersScreen()
     QCOMPARE(about.windowHandle()->screen(), other);
     QCOMPARE(about.Image1->pixmap().devicePixelRatio(), other->devicePixelRatio());
 
-    Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
-        FErrors.append({Text, Caption});
-    });
+    RecordErrorsIn(FErrors);
     QVERIFY(FErrors.isEmpty());
 }
 

@@ -569,9 +569,7 @@ void TestForm1::errorBoxClosedByKeyStaysClosed()
     const auto recordAgain = qScopeGuard([this] {
         for (QMessageBox *box : ShownMessageBoxes())
             box->close();
-        Application->SetErrorBox([this](const QString &Text, const QString &Caption) {
-            FErrors.append({Text, Caption});
-        });
+        RecordErrorsIn(FErrors);
     });
     const auto shownBox = [] {
         QCoreApplication::processEvents();

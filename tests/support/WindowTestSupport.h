@@ -22,6 +22,15 @@
 // (text, caption) of every error box the program would have shown.
 using TRecordedErrors = QList<QPair<QString, QString>>;
 
+// The application's error box replaced by a recorder into Errors (again,
+// after a test has had the real box shown).
+inline void RecordErrorsIn(TRecordedErrors &Errors)
+{
+    Application->SetErrorBox([&Errors](const QString &Text, const QString &Caption) {
+        Errors.append({Text, Caption});
+    });
+}
+
 // Starts the application object with '.' as the decimal separator, whatever
 // the machine's locale, and the error box replaced by a recorder; the
 // offscreen platform's warnings about what it cannot do are dropped.
@@ -31,9 +40,7 @@ inline void StartRecordingApplication(TRecordedErrors &Errors)
     QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
     new TApplication;
     Application->Initialize();
-    Application->SetErrorBox([&Errors](const QString &Text, const QString &Caption) {
-        Errors.append({Text, Caption});
-    });
+    RecordErrorsIn(Errors);
 }
 
 inline void StopApplication()
