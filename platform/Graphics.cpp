@@ -5,8 +5,10 @@
 #include <QFontMetrics>
 #include <QPixmap>
 #include <QPixmapCache>
+#include <QTextLayout>
 #include <QTransform>
 
+#include <climits>
 #include <cstring>
 
 namespace {
@@ -120,7 +122,7 @@ void TBitmapCanvas::ForgetTexts()
     ++FontGeneration;
 }
 
-const TBitmapCanvas::TShapedText *TBitmapCanvas::Shaped(const QString &Text)
+TBitmapCanvas::TShapedText *TBitmapCanvas::Shaped(const QString &Text)
 {
     // drawText sets a text on one line; a QStaticText breaks it at line and
     // paragraph separators, and QFontMetrics ends it at U+009C.
@@ -134,7 +136,7 @@ const TBitmapCanvas::TShapedText *TBitmapCanvas::Shaped(const QString &Text)
     key += Font.Name;
     key += QChar(char16_t(Font.Height));
     key += QChar(char16_t(Font.Style.toInt()));
-    if (const TShapedText *shaped = FShaped.object(key))
+    if (TShapedText *shaped = FShaped.object(key))
         return shaped;
     auto shaped = new TShapedText;
     shaped->Key = key;
@@ -146,7 +148,20 @@ const TBitmapCanvas::TShapedText *TBitmapCanvas::Shaped(const QString &Text)
     option.setWrapMode(QTextOption::NoWrap);
     shaped->Text.setTextOption(option);
     shaped->Text.prepare(QTransform(), font);
-    shaped->Width = QFontMetrics(font).horizontalAdvance(Text);
+    const QFontMetrics metrics(font);
+    shaped->Width = metrics.horizontalAdvance(Text);
+    // The line as the static text lays it out, for its ascent.
+    QTextLayout layout(Text, font);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid()) {
+        line.setLeadingIncluded(true);
+        line.setLineWidth(INT_MAX / 256); // unbounded, as the static text sets it
+    }
+    layout.endLayout();
+    if (line.isValid())
+        shaped->Drop = line.ascent() - metrics.ascent();
     FShaped.insert(key, shaped);
     return shaped;
 }
@@ -168,9 +183,10 @@ void TBitmapCanvas::DrawText(QPainter &Painter, QPointF Cell, const QString &Tex
     // Above one device pixel per logical pixel a QStaticText rounds its
     // underline otherwise than drawText: an underlined text is drawn afresh.
     if (Shaped && (FRatio == 1 || !Font.Style.testFlag(fsUnderline))) {
-        // In the font it was shaped in, or it is shaped again.
+        // In the font it was shaped in, or it is shaped again; on the
+        // font's own baseline, whatever faces the line holds.
         Painter.setFont(Shaped->Font);
-        Painter.drawStaticText(Cell, Shaped->Text);
+        Painter.drawStaticText(Cell - QPointF(0, Shaped->Drop), Shaped->Text);
     } else {
         const QFont font = ToQFont(Font);
         Painter.setFont(font);
@@ -178,8 +194,44 @@ void TBitmapCanvas::DrawText(QPainter &Painter, QPointF Cell, const QString &Tex
     }
 }
 
-bool TBitmapCanvas::DrawKept(QPainter &Painter, int X, int Y, const TShapedText &Shaped, const QColor &Colour)
+bool TBitmapCanvas::BlendsAsDrawn(const QImage &Drawn, QPointF Cell, const TShapedText &Shaped,
+                                  const QColor &Colour) const
 {
+    QImage direct(Drawn.size(), QImage::Format_RGB32);
+    if (direct.isNull())
+        return false;
+    direct.setDevicePixelRatio(Drawn.devicePixelRatio());
+    direct.fill(Colour.lightness() > 127 ? Qt::black : Qt::white);
+    QImage blended = direct.copy();
+    {
+        QPainter painter(&direct);
+        painter.setPen(Colour);
+        DrawText(painter, Cell, Shaped.Text.text(), &Shaped);
+    }
+    {
+        QPainter painter(&blended);
+        painter.drawImage(0, 0, Drawn);
+    }
+    // Blending rounds once more than drawing the glyphs.
+    for (int y = 0; y < direct.height(); ++y) {
+        const QRgb *d = reinterpret_cast<const QRgb *>(direct.constScanLine(y));
+        const QRgb *b = reinterpret_cast<const QRgb *>(blended.constScanLine(y));
+        for (int x = 0; x < direct.width(); ++x)
+            if (qAbs(qRed(d[x]) - qRed(b[x])) > 1 || qAbs(qGreen(d[x]) - qGreen(b[x])) > 1
+                || qAbs(qBlue(d[x]) - qBlue(b[x])) > 1)
+                return false;
+    }
+    return true;
+}
+
+bool TBitmapCanvas::DrawKept(QPainter &Painter, int X, int Y, TShapedText &Shaped, const QColor &Colour)
+{
+    // Qt blends the glyphs of some faces (CFF fonts, which FreeType
+    // darkens, such as Noto Sans CJK) gamma-corrected, by the pixels under
+    // them, which a drawing made beforehand on transparent pixels cannot
+    // know: such a text is drawn afresh at every frame.
+    if (Shaped.Kept == TShapedText::Unfaithful)
+        return false;
     // A drawing lands on whole device pixels only where a logical pixel is a
     // whole number of them; at 1.5 a cell can start half-way through one.
     const int ratio = qRound(FRatio);
@@ -208,6 +260,11 @@ bool TBitmapCanvas::DrawKept(QPainter &Painter, int X, int Y, const TShapedText 
             painter.setPen(Colour);
             DrawText(painter, QPointF(margin, margin), Shaped.Text.text(), &Shaped);
         }
+        if (Shaped.Kept == TShapedText::Untried)
+            Shaped.Kept = BlendsAsDrawn(drawn, QPointF(margin, margin), Shaped, Colour) ? TShapedText::Faithful
+                                                                                       : TShapedText::Unfaithful;
+        if (Shaped.Kept == TShapedText::Unfaithful)
+            return false;
         kept = QPixmap::fromImage(std::move(drawn));
         QPixmapCache::insert(key, kept);
     }
@@ -219,7 +276,7 @@ void TBitmapCanvas::TextOut(int X, int Y, const QString &Text)
 {
     if (FImage.isNull())
         return;
-    const TShapedText *shaped = Shaped(Text);
+    TShapedText *shaped = Shaped(Text);
     QPainter &painter = *Painter();
     if (BrushStyle == bsSolid)
         painter.fillRect(X, Y, TBitmapCanvas::TextWidth(Text), LineHeight(Font), ResolveColor(BrushColor, Palette));

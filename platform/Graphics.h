@@ -69,8 +69,10 @@ public:
 // every later frame that measures or draws it; at a whole number of device
 // pixels per logical pixel it is drawn once in its colour on transparent
 // pixels, kept in Qt's pixmap cache, and blended in from there (the same
-// pixels as drawing the glyphs, but for one rounding). ForgetTexts drops
-// what is kept, for when the installed fonts change.
+// pixels as drawing the glyphs, but for one rounding; a text whose glyphs
+// Qt blends by the pixels under them is drawn afresh). Every text sits on
+// its font's baseline, also one with glyphs of a taller fallback face.
+// ForgetTexts drops what is kept, for when the installed fonts change.
 class TBitmapCanvas : public TCanvas
 {
 public:
@@ -123,18 +125,29 @@ private:
         QFont Font;
         QStaticText Text;
         int Width = 0;
+        // How far the static text's baseline lies below the font's: it lays
+        // its line out to the tallest face in it, a fallback font's glyphs
+        // (CJK, say) included, where drawText keeps to the font's ascent.
+        qreal Drop = 0;
+        // Whether a drawing of it kept on transparent pixels blends in as its
+        // glyphs draw; unknown until first kept.
+        enum { Untried, Faithful, Unfaithful } Kept = Untried;
     };
 
     // Text shaped in the canvas font, made when missing; null for a text
     // that a QStaticText would set otherwise than drawText does.
-    const TShapedText *Shaped(const QString &Text);
+    TShapedText *Shaped(const QString &Text);
     // Draws Text with the top left corner of its cell at Cell, in the
     // painter's pen, from its shaped form where that draws as drawText does.
     void DrawText(QPainter &Painter, QPointF Cell, const QString &Text, const TShapedText *Shaped) const;
     // Draws the shaped text in Colour from a drawing of it kept in Qt's
     // pixmap cache, made when missing; false where a kept drawing would not
     // show what drawing the glyphs there gives.
-    bool DrawKept(QPainter &Painter, int X, int Y, const TShapedText &Shaped, const QColor &Colour);
+    bool DrawKept(QPainter &Painter, int X, int Y, TShapedText &Shaped, const QColor &Colour);
+    // Whether Drawn, the shaped text drawn at Cell on transparent pixels,
+    // blended onto pixels unlike Colour gives what drawing the glyphs there
+    // gives.
+    bool BlendsAsDrawn(const QImage &Drawn, QPointF Cell, const TShapedText &Shaped, const QColor &Colour) const;
     QPainter *Painter();
     void Done();
     void EndPainting() const;
