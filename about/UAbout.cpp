@@ -7,8 +7,8 @@
 #include "Dialogs.h"
 #include "Fonts.h"
 #include "Forms.h"
-#include "ScreenCentre.h"
 #include "ScreenDensity.h"
+#include "windowing/Windowing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -115,13 +115,15 @@ TFormAbout::TFormAbout(QWidget *parent)
     setFixedSize(size());
     // Centred at every showing on the screen of the window that opened it;
     // not on a restore from the task bar.
-    CentreFrameWhenShown(this);
-    KeepSizeOnEveryScreen(this);
+    CentreWhenShown(this);
+    UseWindowWorkarounds(this);
 
-    // On the screen it is the dialog of the window that opened it, which it
-    // gives the activation back to when it closes; a window that another
-    // client destroys ends as by OK.
-    MakeDialogOf(this, parent, Button1);
+    // The dialog of the window that opened it (its parent) while it is up,
+    // which it gives the activation back to when it closes; a window that
+    // another client destroys ends as by OK. Enter answers it, wherever it
+    // is typed; Escape never does (keyPressEvent).
+    FSession = std::make_unique<TDialogSession>(parent);
+    FSession->Open(this, Button1, {Qt::Key_Return, Qt::Key_Enter});
 
     // A button with a modal result ends the modal run with it when clicked,
     // whether by the mouse, plain Enter or Space.

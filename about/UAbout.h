@@ -14,6 +14,7 @@ class QEvent;
 class QKeyEvent;
 class QLabel;
 class QPushButton;
+class TDialogSession;
 class TScrollingCredits;
 
 namespace Ui {
@@ -25,6 +26,8 @@ class TFormAbout : public QDialog
     Q_OBJECT
 
 public:
+    // Parent: the window it is opened over (placement, stacking and the
+    // modal session's opener); whoever makes it frees it.
     explicit TFormAbout(QWidget *parent = nullptr);
     ~TFormAbout() override;
 
@@ -44,4 +47,5 @@ private:
     void ChoosePicture();
 
     std::unique_ptr<Ui::TFormAbout> ui;
+    std::unique_ptr<TDialogSession> FSession;
 };

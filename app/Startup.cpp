@@ -6,7 +6,7 @@
 #include "IdleCaret.h"
 #include "QtTranslations.h"
 #include "Unit1.h"
-#include "X11Keyboard.h"
+#include "windowing/Windowing.h"
 
 #include <QApplication>
 #include <QByteArrayList>
@@ -230,7 +230,7 @@ int RunCalorimo(int argc, char *argv[], const std::function<void()> &BeforeRun)
 
     TApplication application;
     Application->Initialize();
-    UseDetectableAutoRepeat(Application->Keyboard());
+    UseApplicationWorkarounds(Application->Keyboard());
     Application->CreateForm(Form1);
     if (BeforeRun)
         BeforeRun();

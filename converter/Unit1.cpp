@@ -8,9 +8,8 @@
 #include "Fonts.h"
 #include "Forms.h"
 #include "Keyboard.h"
-#include "ScreenCentre.h"
-#include "ScreenDensity.h"
 #include "UAbout.h"
+#include "windowing/Windowing.h"
 #include "zelEdit.h"
 
 #include <QFont>
@@ -103,9 +102,9 @@ TForm1::TForm1(QWidget *parent)
     setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint
                    | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint
                    | Qt::WindowCloseButtonHint);
-    CentreFrameWhenShown(this);
+    CentreWhenShown(this);
     // As large on a dense monitor as on an ordinary one, wherever it is moved.
-    KeepSizeOnEveryScreen(this);
+    UseWindowWorkarounds(this);
 
     FCelsiusText = std::make_unique<TEditText>(*Edit1);
     FFahrenheitText = std::make_unique<TEditText>(*Edit2);
@@ -202,8 +201,9 @@ void TForm1::Edit2ChangeWithoutKeyUp(QObject *)
 
 void TForm1::Button1Click(QObject *)
 {
-    // Made for one showing, with no owner, and freed however the showing ends.
-    const auto formAbout = std::make_unique<TFormAbout>(nullptr);
+    // Made for one showing and freed however the showing ends; over this
+    // window (its parent) for placement and stacking.
+    const auto formAbout = std::make_unique<TFormAbout>(this);
     formAbout->exec();
 }
 

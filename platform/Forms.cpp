@@ -1,10 +1,9 @@
 #include "Forms.h"
 #include "QtStrings.h"
 
-#include "InputEvents.h"
-
 #include "Dialogs.h"
 #include "ScreenDensity.h"
+#include "windowing/Windowing.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -16,8 +15,6 @@
 #include <QMessageBox>
 #include <QWidget>
 #include <QWindow>
-
-#include <vector>
 
 #ifdef Q_OS_WIN
 #include <QAbstractNativeEventFilter>
@@ -45,27 +42,6 @@ UnicodeString InnermostMessage(const std::exception &e, UnicodeString message)
     return message;
 }
 
-// Whether Watched belongs to Box: the box, its widgets and windows, the
-// popups they open (a text label's context menu), and what else they own (a
-// shortcut of the box's).
-bool BelongsTo(const QObject *Watched, const QWidget *Box)
-{
-    while (Watched && !Watched->isWidgetType() && !Watched->isWindowType())
-        Watched = Watched->parent();
-    if (const auto *widget = qobject_cast<const QWidget *>(Watched)) {
-        for (; widget; widget = widget->parentWidget())
-            if (widget == Box)
-                return true;
-        return false;
-    }
-    const QWindow *const boxWindow = Box->windowHandle();
-    for (auto *window = qobject_cast<const QWindow *>(Watched); window && boxWindow;
-         window = window->transientParent())
-        if (window == boxWindow)
-            return true;
-    return false;
-}
-
 // The stop icon at 32 pixels and at twice that for dense screens. The
 // style's own comes at 32 pixels only, which a dense screen blows up.
 const QIcon &StopIcon()
@@ -89,9 +65,13 @@ public:
     TErrorBoxWindow(const QString &Caption, QWidget *Owner)
         : QMessageBox(QMessageBox::Critical, Caption, QString(), QMessageBox::Ok, Owner)
     {
-        KeepSizeOnEveryScreen(this);
+        UseWindowWorkarounds(this);
         ShowStopIcon();
     }
+
+    // What ends the box typed at it: Enter at its OK, and Escape, which
+    // clicks its one button (QMessageBox's escape button).
+    static TAnswerKeys AnswerKeys() { return {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}; }
 
 protected:
     bool event(QEvent *Event) override
@@ -106,6 +86,12 @@ private:
     // Into the box's own icon label, so that the box stays a Critical one
     // (its sound, what a screen reader announces); setIconPixmap would make
     // it a box without an icon kind.
+    // Private Qt name: "qt_msgboxex_icon_label" is the object name that
+    // QMessageBox (qmessagebox.cpp, Qt 6.4) gives its icon label, which no
+    // documented call reaches. Where a Qt version names it otherwise, the
+    // label is not found and the style's own icon stays (blown up on a dense
+    // screen); tst_application's defaultBoxShowsPlainText and tst_abouthidpi
+    // check the icon.
     void ShowStopIcon()
     {
         auto *label = findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
@@ -121,14 +107,12 @@ struct TApplication::TErrorReport
 {
     QString Text;
     QString Caption;
-    // The window the failure came over; the box opens over it and gives it
-    // the activation back.
-    QPointer<QWidget> Owner;
-    // Null until the box is up. While the report lasts the box is alive: its
-    // destruction ends the report.
+    // From the failure until the box closes: the box's modal session, over
+    // the window the failure came over.
+    std::unique_ptr<TDialogSession> Session;
+    // Null until the box is made. While the report lasts the box is alive:
+    // its destruction ends the report.
     QMessageBox *Box = nullptr;
-    // Keys that came before the box was up, for the box.
-    std::vector<std::unique_ptr<QEvent>> Keys;
 };
 
 #ifdef Q_OS_WIN
@@ -203,8 +187,11 @@ void TApplication::Initialize()
 void TApplication::RegisterForm(QWidget *Form)
 {
     FForms.append(Form);
-    if (!FMainForm)
+    if (!FMainForm) {
         FMainForm = Form;
+        // The main window's end is the program's, whoever ends it.
+        UseMainWindowWorkarounds(Form, [this] { Terminate(); });
+    }
 }
 
 void TApplication::DestroyForms()
@@ -275,8 +262,15 @@ void TApplication::ShowException(const Exception &E)
     // stack boxes over it.
     if (FReport)
         return;
+    // Over the window the failure came over, or else over the main window:
+    // a box that belongs to no window is one that a window manager may
+    // place anywhere, stack under the others or minimise on its own. From
+    // now on no window takes input until the box has closed.
+    QWidget *opener = QApplication::activeWindow();
+    if (!opener && FMainForm && FMainForm->isVisible())
+        opener = FMainForm;
     FReport.reset(new TErrorReport{ToQString(ErrorBoxText(E.Message())), Title(),
-                                   QApplication::activeWindow(), nullptr, {}});
+                                   std::make_unique<TDialogSession>(opener), nullptr});
     // Posted, so that the box never opens inside a paint or a focus change;
     // it appears as soon as the current event is handled.
     QMetaObject::invokeMethod(this, &TApplication::ShowReportedBox, Qt::QueuedConnection);
@@ -287,14 +281,10 @@ void TApplication::ShowReportedBox()
     if (!FReport || FReport->Box)
         return;
     try {
-        // Over the window the failure came over, or else over the main window:
-        // a box that belongs to no window is one that a window manager may
-        // place anywhere, stack under the others or minimise on its own.
-        QWidget *owner = FReport->Owner && FReport->Owner->isVisible() ? FReport->Owner.data()
-                                                                        : nullptr;
-        if (!owner && FMainForm && FMainForm->isVisible())
-            owner = FMainForm;
-        auto *box = new TErrorBoxWindow(FReport->Caption, owner);
+        TDialogSession &session = *FReport->Session;
+        QWidget *const opener = session.Opener() && session.Opener()->isVisible() ? session.Opener()
+                                                                                  : nullptr;
+        auto *box = new TErrorBoxWindow(FReport->Caption, opener);
         // Pasted text such as <b>x</b> is shown as typed, never as markup.
         box->setTextFormat(Qt::PlainText);
         box->setText(FReport->Text);
@@ -302,24 +292,12 @@ void TApplication::ShowReportedBox()
         // Modal for the whole application, but it runs no loop of its own:
         // whatever raised has long returned.
         box->setWindowModality(Qt::ApplicationModal);
-        // Gives the activation back to its owner when it closes, and ends as
-        // by its button when another client destroys its window.
-        MakeDialogOf(box, owner, box->button(QMessageBox::Ok));
+        session.Open(box, box->button(QMessageBox::Ok), TErrorBoxWindow::AnswerKeys());
         connect(box, &QDialog::finished, this, [this, box] { EndReport(box); });
         // Its owner may take it along (a window destroyed while it is up).
         connect(box, &QObject::destroyed, this, [this, box] { EndReport(box); });
         FReport->Box = box;
-        box->show();
-        box->activateWindow();
-
-        // The keys typed before it opened were typed at it; once one of them
-        // closes it, the rest were typed at a box that is gone.
-        const std::vector<std::unique_ptr<QEvent>> keys = std::move(FReport->Keys);
-        for (const std::unique_ptr<QEvent> &key : keys) {
-            if (!FReport || FReport->Box != box)
-                break;
-            QCoreApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, key.get());
-        }
+        session.Show();
     } catch (...) {
         // No box could be made (no memory): the other windows must not stay
         // without input for it.
@@ -332,36 +310,6 @@ void TApplication::EndReport(const QWidget *Box)
     if (!FReport || FReport->Box != Box)
         return;
     FReport.reset();
-}
-
-bool TApplication::KeepFromOtherWindows(QObject *Watched, QEvent *Event)
-{
-    const TInput input = InputOf(Event->type());
-    if (input == TInput::None)
-        return false;
-    if (FReport->Box && BelongsTo(Watched, FReport->Box))
-        return false;
-    switch (input) {
-    case TInput::Key:
-        // Qt keeps the keys of a window blocked by the box from reaching
-        // it; these are the ones that came before the box was up, or were
-        // sent past the window to one of its widgets.
-        if (QWidget *const box = FReport->Box)
-            QCoreApplication::sendEvent(box->focusWidget() ? box->focusWidget() : box, Event);
-        else
-            FReport->Keys.emplace_back(Event->clone());
-        break;
-    case TInput::Shortcut:
-        // Accepted as the widget's own key, so that no shortcut of a blocked
-        // window fires and the key itself comes here next, for the box.
-        if (Event->type() == QEvent::ShortcutOverride)
-            Event->accept();
-        break;
-    case TInput::Other:
-    case TInput::None:
-        break;
-    }
-    return true;
 }
 
 void TApplication::SetErrorBox(TErrorBox Box)
@@ -411,8 +359,6 @@ void TApplication::UpdateFormatSettings()
 
 bool TApplication::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (FReport && KeepFromOtherWindows(Watched, Event))
-        return true;
     if (Watched == qApp && Event->type() == QEvent::LocaleChange) {
         UpdateFormatSettings();
     } else if (Event->type() == QEvent::Close && FMainForm && Watched == FMainForm) {

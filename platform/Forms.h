@@ -68,9 +68,8 @@ public:
     // the failure came, opened as soon
     // as the current event has been handled, never inside a paint or a focus
     // change. From this call until the box closes no other window takes
-    // input: keys that arrive before the box is up are kept and handed to it
-    // when it opens, as are keys sent to another window while it is up; mouse
-    // input for other windows is dropped. A failure that comes meanwhile is
+    // input; keys that arrive before the box is up are handed to it when it
+    // opens (the box's session, Dialogs.h). A failure that comes meanwhile is
     // not shown: the user sees the first one, and a failure that repeats
     // shows again once the box is closed. When it closes, the window it was
     // shown over is activated again.
@@ -105,9 +104,6 @@ private:
 
     void ShowReportedBox();
     void EndReport(const QWidget *Box);
-    // Keeps an input event from any window but the error box's; true if it
-    // was kept.
-    bool KeepFromOtherWindows(QObject *Watched, QEvent *Event);
     void ReadFormatSettings();
     // Not AddForm: <windows.h> makes that name a macro (AddFormA/AddFormW).
     void RegisterForm(QWidget *Form);

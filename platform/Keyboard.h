@@ -7,7 +7,7 @@
 //     straight away). TKeyboard's filter on the application sees it there
 //     first, before the widget does (Keyboard.cpp): it decides whether the
 //     press repeats a key that is held (the platform's flag, or what the
-//     window system said, see X11Keyboard.h) and notes in which widget the
+//     window system said, see windowing/X11AutoRepeat.h) and notes in which widget the
 //     key is down now.
 //  2. The widget with the focus gets it. A number field (controls/zelEdit.cpp)
 //     notes the text it had before its keys, passes each typed character

@@ -1,101 +1,6 @@
 #include "ScreenDensity.h"
 
 #include <QEvent>
-#include <QObject>
-#include <QRect>
-#include <QSize>
-#include <QWidget>
-#include <QWindow>
-
-namespace {
-
-class TSizeOnEveryScreen final : public QObject
-{
-public:
-    explicit TSizeOnEveryScreen(QWidget *Window)
-        : QObject(Window)
-        , FWindow(Window)
-    {
-    }
-
-protected:
-    bool eventFilter(QObject *Watched, QEvent *Event) override
-    {
-        if (Watched == FWindow->windowHandle()) {
-            // First on the screen: the window is refitted now if it was
-            // given another size while it was still being placed.
-            if (Event->type() == QEvent::Expose && Fixed() && FWindow->size() != FWindow->minimumSize())
-                QMetaObject::invokeMethod(this, &TSizeOnEveryScreen::Refit, Qt::QueuedConnection);
-            return false;
-        }
-        if (Watched != FWindow)
-            return false;
-        if (Event->type() == QEvent::Show) {
-            WatchState();
-        } else if (IsDensityChange(Event)) {
-            Refit();
-        } else if (Event->type() == QEvent::Resize && Fixed() && FWindow->size() != FWindow->minimumSize()) {
-            // A fixed-size window that the platform resized all the same:
-            // a move between monitors of different density that Qt mapped
-            // at the density of the screen it came from.
-            QMetaObject::invokeMethod(this, &TSizeOnEveryScreen::Refit, Qt::QueuedConnection);
-        }
-        return false;
-    }
-
-private:
-    void Refit()
-    {
-        QWindow *const window = FWindow->windowHandle();
-        if (!window || !window->handle())
-            return;
-        // Until its first exposure the window is still being placed, and
-        // the platform makes it at the density of the screen it is placed on;
-        // it is looked at again once it is on the screen.
-        if (!window->isExposed()) {
-            window->installEventFilter(this);
-            return;
-        }
-        // The widget's size is still the logical one; the native window is
-        // set to it again, which the platform converts at the new density
-        // (the size hints go along with the geometry).
-        const QSize logical = Fixed() ? FWindow->minimumSize() : FWindow->size();
-        window->setMinimumSize(FWindow->minimumSize());
-        window->setMaximumSize(FWindow->maximumSize());
-        window->resize(logical);
-    }
-
-    bool Fixed() const { return FWindow->minimumSize() == FWindow->maximumSize(); }
-
-    // A window of fixed size has nothing to gain from being maximised, yet a
-    // frame may offer it the button (Qt's own on Wayland does, on every
-    // window) and a window manager may take it at its word and move the
-    // window into the corner of its screen (mutter does). Told so by its
-    // window, which hears of it first, it is given back its place at once.
-    void WatchState()
-    {
-        if (QWindow *const window = FWindow->windowHandle())
-            connect(window, &QWindow::windowStateChanged, this, &TSizeOnEveryScreen::StateChanged,
-                    Qt::UniqueConnection);
-    }
-
-    void StateChanged(Qt::WindowState State)
-    {
-        if (State == Qt::WindowMaximized && Fixed())
-            QMetaObject::invokeMethod(this, &TSizeOnEveryScreen::KeepNormal, Qt::QueuedConnection);
-    }
-
-    void KeepNormal()
-    {
-        QWindow *const window = FWindow->windowHandle();
-        if (window && Fixed() && window->windowStates().testFlag(Qt::WindowMaximized))
-            window->setWindowStates(window->windowStates() & ~Qt::WindowMaximized);
-    }
-
-    QWidget *FWindow;
-};
-
-} // namespace
 
 bool IsDensityChange(const QEvent *Event)
 {
@@ -104,9 +9,4 @@ bool IsDensityChange(const QEvent *Event)
            || Event->type() == QEvent::DevicePixelRatioChange
 #endif
         ;
-}
-
-void KeepSizeOnEveryScreen(QWidget *Window)
-{
-    Window->installEventFilter(new TSizeOnEveryScreen(Window));
 }

@@ -4,7 +4,6 @@
 // that modal run.
 
 #include "Credits.h"
-#include "DialogTestSupport.h"
 #include "Forms.h"
 #include "ConverterWindowTest.h"
 #include "WindowTestSupport.h"
@@ -23,6 +22,8 @@
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
+
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 #include <memory>
@@ -114,6 +115,8 @@ private slots:
     void closingResults_data();
     void closingResults();
     void escapeClosesNothing();
+    void keysAtTheConverterAnswerAsAtAbout_data();
+    void keysAtTheConverterAnswerAsAtAbout();
     void enterWithAModifierClicksNothing_data();
     void enterWithAModifierClicksNothing();
     void enterOnAboutOpensItAndItsReleaseDoesNothing();
@@ -214,9 +217,10 @@ void TestAbout::windowSettings()
         QCOMPARE(about->objectName(), QStringLiteral("FormAbout"));
         QCOMPARE(about->windowTitle(), QStringLiteral("About Calorimo  version 1.2"));
         QCOMPARE(about->accessibleName(), about->windowTitle());
-        // Freed by its opener's handler, not by the converter, but on the
-        // screen the converter's dialog: transient for its window.
-        QVERIFY(!about->parentWidget());
+        // Freed by its opener's handler as soon as it closes, but made over
+        // the converter, its parent for placement and stacking: transient
+        // for its window.
+        QCOMPARE(about->parentWidget(), FForm.get());
         QCOMPARE(about->windowHandle()->transientParent(), FForm->windowHandle());
         QVERIFY(about->isModal());
         QCOMPARE(about->windowModality(), Qt::ApplicationModal);
@@ -341,15 +345,6 @@ void TestAbout::closingResults_data()
     QTest::newRow("close box") << std::function<void(TFormAbout *)>([](TFormAbout *about) {
         QVERIFY(about->windowHandle()->close());
     }) << 2;
-#ifdef CALORIMO_TEST_XCB_EVENTS
-    // Its window destroyed by another X client: ended as by OK.
-    QTest::newRow("window destroyed by another client")
-        << std::function<void(TFormAbout *)>([](TFormAbout *about) {
-               QVERIFY(DestroyedByAnotherClient(about));
-               QTRY_VERIFY(!about->isVisible());
-           })
-        << 1;
-#endif
 }
 
 void TestAbout::closingResults()
@@ -385,6 +380,61 @@ void TestAbout::escapeClosesNothing()
     QVERIFY(showing.Shown);
     QVERIFY(!showing.LeftOpen);
     QCOMPARE(showing.Results, QList<int>{1});
+}
+
+void TestAbout::keysAtTheConverterAnswerAsAtAbout_data()
+{
+    QTest::addColumn<Qt::Key>("key");
+    QTest::addColumn<bool>("endsAtAbout");
+    QTest::addColumn<bool>("endsAtTheConverter");
+
+    QTest::newRow("Enter") << Qt::Key_Return << true << true;
+    QTest::newRow("keypad Enter") << Qt::Key_Enter << true << true;
+    // Regression: Escape typed at the converter ended About (sway, mutter),
+    // while Escape typed at About closes nothing.
+    QTest::newRow("Escape ends it nowhere") << Qt::Key_Escape << false << false;
+    // Space clicks the focused OK; typed elsewhere it answers nothing.
+    QTest::newRow("Space") << Qt::Key_Space << true << false;
+    QTest::newRow("a digit") << Qt::Key_7 << false << false;
+}
+
+// What ends the About window is the window's own answer: a key typed at the
+// converter while About is up without the keyboard (a compositor that hands
+// it over late, or leaves it with the converter the user clicked) ends it
+// only if the same key typed at About does.
+void TestAbout::keysAtTheConverterAnswerAsAtAbout()
+{
+    QFETCH(Qt::Key, key);
+    QFETCH(bool, endsAtAbout);
+    QFETCH(bool, endsAtTheConverter);
+    QVERIFY(!endsAtTheConverter || endsAtAbout);
+    const QString text = key == Qt::Key_Escape ? QStringLiteral("\x1b")
+                         : key == Qt::Key_Space ? QStringLiteral(" ")
+                         : key == Qt::Key_7     ? QStringLiteral("7")
+                                                : QStringLiteral("\r");
+
+    for (const bool atAbout : {true, false}) {
+        bool ended = false;
+        const TShowing showing = clickAbout([&](TFormAbout *about) {
+            QWindow *target = about->windowHandle();
+            if (!atAbout) {
+                // The keyboard at the converter, as a compositor leaves it.
+                target = FForm->windowHandle();
+                QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+                    target, Qt::ActiveWindowFocusReason);
+                QCOMPARE(QGuiApplication::focusWindow(), target);
+            }
+            qt_handleKeyEvent(target, QEvent::KeyPress, key, Qt::NoModifier, text);
+            qt_handleKeyEvent(target, QEvent::KeyRelease, key, Qt::NoModifier, text);
+            FlushEvents();
+            ended = !about->isVisible();
+            QCOMPARE(FForm->Edit1->text(), QStringLiteral("0"));
+        });
+        QVERIFY(showing.Shown);
+        QCOMPARE(ended, atAbout ? endsAtAbout : endsAtTheConverter);
+        QCOMPARE(showing.Results, ended ? QList<int>{1} : QList<int>{-1});
+        QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+    }
 }
 
 void TestAbout::enterWithAModifierClicksNothing_data()
@@ -694,18 +744,26 @@ void TestAbout::neverLeftBehind_data()
 {
     QTest::addColumn<bool>("minimise");
     QTest::addColumn<bool>("askedForAgain");
+    QTest::addColumn<QString>("converter");
 
     // A window manager that offers the About window a minimise button all
     // the same, or minimises it by a key of its own.
-    QTest::newRow("About minimised") << true << false;
+    QTest::newRow("About minimised") << true << false << QString();
     // The converter activated from the task bar, or by a click on it.
-    QTest::newRow("converter activated") << false << false;
+    QTest::newRow("converter activated") << false << false << QString();
+    // The converter's own minimise button (Qt draws it on Wayland, openbox
+    // on X11): both come back, About in front.
+    QTest::newRow("converter minimised") << false << false << "minimised";
+    // The desktop's close key at the converter, or the compositor's close
+    // request, which Qt's Wayland plugin passes on to a blocked window
+    // (mutter's Alt+F4 ended the program): refused, About in front.
+    QTest::newRow("converter closed") << false << false << "closed";
     // The same where the platform then asks for the activation of whichever
     // window has just got the keyboard, as Qt does on Wayland. The About
     // window's own request must come after that one: KWin honours only the
     // newest request, and a window system that honours each in turn
     // (offscreen does) would pass the keyboard back and forth.
-    QTest::newRow("converter activated, platform asks for it again") << false << true;
+    QTest::newRow("converter activated, platform asks for it again") << false << true << QString();
 }
 
 // Whatever takes the About window out of sight or out of the keyboard's way
@@ -715,6 +773,7 @@ void TestAbout::neverLeftBehind()
 {
     QFETCH(bool, minimise);
     QFETCH(bool, askedForAgain);
+    QFETCH(QString, converter);
 
     const TShowing showing = clickAbout([&](TFormAbout *about) {
         // The platform's requests are counted: a fault then shows as windows
@@ -733,6 +792,12 @@ void TestAbout::neverLeftBehind()
         QSignalSpy focusMoves(qApp, &QGuiApplication::focusWindowChanged);
         if (minimise) {
             about->setWindowState(Qt::WindowMinimized);
+        } else if (converter == u"minimised") {
+            FForm->setWindowState(Qt::WindowMinimized);
+            QTRY_VERIFY(!FForm->windowState().testFlag(Qt::WindowMinimized));
+        } else if (converter == u"closed") {
+            QVERIFY(!FForm->windowHandle()->close());
+            QVERIFY(FForm->isVisible());
         } else {
             FForm->activateWindow();
             QTRY_VERIFY(!focusMoves.isEmpty());
@@ -745,7 +810,7 @@ void TestAbout::neverLeftBehind()
         for (int pass = 0; pass < 10; ++pass)
             QCoreApplication::processEvents();
         QCOMPARE(QApplication::activeWindow(), about);
-        if (!minimise) {
+        if (!minimise && converter.isEmpty()) {
             QCOMPARE(focusMoves.count(), 2);
             QCOMPARE(focusMoves.at(0).at(0).value<QWindow *>(), FForm->windowHandle());
             QCOMPARE(focusMoves.at(1).at(0).value<QWindow *>(), about->windowHandle());

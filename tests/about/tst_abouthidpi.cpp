@@ -264,7 +264,7 @@ void TestAboutHighDensity::dialogsAreMadeOnTheirOpenersScreen()
     box->button(QMessageBox::Ok)->click();
     QVERIFY(WaitUntilActive(&converter));
 
-    TFormAbout about(nullptr);
+    TFormAbout about(&converter);
     about.show();
     QVERIFY(QTest::qWaitForWindowExposed(&about));
     QCOMPARE(made.Of(&about), other);

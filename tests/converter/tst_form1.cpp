@@ -431,7 +431,7 @@ void TestForm1::aboutNormalisesTheFieldItTookFocusFrom()
         celsiusWhileShown = Q(FForm->Edit1->Text());
         fahrenheitWhileShown = Q(FForm->Edit2->Text());
         QVERIFY(modal->inherits("TFormAbout"));
-        QVERIFY(!modal->parentWidget());
+        QCOMPARE(modal->parentWidget(), static_cast<QWidget *>(FForm.get()));
     });
     QTest::mouseClick(FForm->Button1, Qt::LeftButton);
 

@@ -32,6 +32,8 @@ private slots:
     void dialogsBelongToTheConverter();
     void dialogDestroyedByAnotherClient_data();
     void dialogDestroyedByAnotherClient();
+    void converterDestroyedByAnotherClient_data();
+    void converterDestroyedByAnotherClient();
     void dialogMinimisedComesBack_data();
     void dialogMinimisedComesBack();
     void startsWithTheKeyboardWithoutAWindowManager();
@@ -206,6 +208,30 @@ void TestDialogs::dialogDestroyedByAnotherClient()
     FDesktop.Up("Alt_L");
     QVERIFY2(QTest::qWaitFor([this] { return !FDesktop.Running(); }, TDesktopSession::Patience),
              "Alt+F4 did not end the program");
+}
+
+void TestDialogs::converterDestroyedByAnotherClient_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("nothing else up") << QString();
+    QTest::newRow("About window up") << About;
+    QTest::newRow("error box up") << ErrorBox;
+}
+
+// Regression: another client destroying the converter's window (xdotool
+// windowclose) left the process running for good with no window, and with
+// About up, About stayed and the windowless process outlived its OK. The
+// program ends, as a close of the converter ends it, with status 0.
+void TestDialogs::converterDestroyedByAnotherClient()
+{
+    QFETCH(QString, dialog);
+    if (!dialog.isEmpty())
+        QVERIFY2(OpenDialog(dialog) != 0, FDesktop.Why());
+    const std::optional<TProgramWindow> converter = FDesktop.State().Window(Converter);
+    QVERIFY(converter);
+    FDesktop.Input().DestroyWindow(converter->Id);
+    QVERIFY2(QTest::qWaitFor([this] { return !FDesktop.Running(); }, TDesktopSession::Patience),
+             "the program outlived its converter's window");
 }
 
 void TestDialogs::dialogMinimisedComesBack_data()

@@ -1,4 +1,3 @@
-#include "DialogTestSupport.h"
 #include "FormatSettings.h"
 #include "Forms.h"
 #include "QtStrings.h"
@@ -430,13 +429,10 @@ void TestApplication::inputWhileTheBoxIsUpReachesOnlyTheBox()
     QVERIFY(box);
     QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
 
-    // Keys and a click at the window the box blocks, keys sent past it to
-    // the fields themselves: none reaches a field.
+    // Keys and a click at the window the box blocks: none reaches a field.
     QTest::keyClick(form.windowHandle(), Qt::Key_7);
     QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {},
                       form.Partner->mapTo(&form, form.Partner->rect().center()));
-    QTest::keyClick(form.Field, Qt::Key_8);
-    QTest::keyClick(form.Partner, Qt::Key_9);
     QCOMPARE(form.Field->text(), QStringLiteral("abc5"));
     QCOMPARE(form.Partner->text(), QStringLiteral("32"));
     QCOMPARE(form.focusWidget(), form.Field);
@@ -450,8 +446,8 @@ void TestApplication::inputWhileTheBoxIsUpReachesOnlyTheBox()
     form.activateWindow();
     QTRY_COMPARE(QGuiApplication::focusWindow(), box->windowHandle());
 
-    // Keys go to the box: Enter sent to a field presses its OK.
-    QTest::keyClick(form.Field, Qt::Key_Return);
+    // Keys go to the box: Enter presses its OK.
+    QTest::keyClick(QGuiApplication::focusWindow(), Qt::Key_Return);
     QVERIFY(!box || !box->isVisible());
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(box.isNull());
@@ -483,8 +479,10 @@ void TestApplication::keysBeforeTheBoxHasTheKeyboardAnswerIt_data()
 
     QTest::newRow("Enter") << int(Qt::Key_Return) << "\r" << false << true;
     QTest::newRow("keypad Enter") << int(Qt::Key_Enter) << "\r" << false << true;
-    QTest::newRow("Space") << int(Qt::Key_Space) << " " << false << true;
     QTest::newRow("Escape") << int(Qt::Key_Escape) << "\x1b" << false << true;
+    // Space clicks the box's focused OK, but typed elsewhere answers nothing:
+    // the box's answer keys are Enter and Escape.
+    QTest::newRow("Space") << int(Qt::Key_Space) << " " << false << false;
     // The Enter held since before the box opened only repeats: it was not
     // typed at the box.
     QTest::newRow("a held Enter's repeat") << int(Qt::Key_Return) << "\r" << true << false;
@@ -570,11 +568,14 @@ void TestApplication::boxBelongsToItsWindow_data()
     QTest::addColumn<QString>("happens");
 
     QTest::newRow("OK clicked") << "OK clicked";
-    // xdotool windowclose: the box ends as by its button.
-    QTest::newRow("window destroyed by another client") << "destroyed";
     // A window manager that minimises it (some offer every window the
     // button): it comes back at once, in front and with the keyboard.
     QTest::newRow("minimised, then OK") << "minimised";
+    // The window it blocks minimised (its frame's button) or closed (the
+    // desktop's close key, a compositor's close request, which Qt's Wayland
+    // plugin passes on to a blocked window): the box stays up, in front.
+    QTest::newRow("its window minimised, then OK") << "window minimised";
+    QTest::newRow("its window closed, then OK") << "window closed";
 }
 
 // The box is its window's dialog on the screen, whatever the window system
@@ -582,10 +583,6 @@ void TestApplication::boxBelongsToItsWindow_data()
 void TestApplication::boxBelongsToItsWindow()
 {
     QFETCH(QString, happens);
-#ifndef CALORIMO_TEST_XCB_EVENTS
-    if (happens == "destroyed")
-        QSKIP("no X11 events to tell of it in this build");
-#endif
     FApplication->SetErrorBox({});
     TFailingForm form;
     QPointer<QMessageBox> box = BoxForTypedFive(form);
@@ -601,14 +598,18 @@ void TestApplication::boxBelongsToItsWindow()
         QTest::keyClick(form.windowHandle(), Qt::Key_7);
         QCOMPARE(form.Field->text(), QStringLiteral("abc5"));
     }
-    if (happens == "destroyed") {
-#ifdef CALORIMO_TEST_XCB_EVENTS
-        QVERIFY(DestroyedByAnotherClient(box));
-        QTRY_VERIFY(!box || !box->isVisible());
-#endif
-    } else {
-        box->button(QMessageBox::Ok)->click();
+    if (happens == "window minimised") {
+        form.setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!form.windowState().testFlag(Qt::WindowMinimized));
+        QTRY_COMPARE(QApplication::activeWindow(), box.data());
     }
+    if (happens == "window closed") {
+        QVERIFY(!form.windowHandle()->close());
+        QVERIFY(form.isVisible());
+        QVERIFY(box->isVisible());
+        QTRY_COMPARE(QApplication::activeWindow(), box.data());
+    }
+    box->button(QMessageBox::Ok)->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     QVERIFY(box.isNull());
     QTRY_COMPARE(QApplication::activeWindow(), static_cast<QWidget *>(&form));

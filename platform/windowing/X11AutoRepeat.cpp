@@ -1,10 +1,9 @@
-#include "X11Keyboard.h"
+#include "X11AutoRepeat.h"
 
 #include "Keyboard.h"
 
 #include <QGuiApplication>
 
-#if defined(CALORIMO_X11_KEYBOARD) && QT_CONFIG(xcb)
 #include <QAbstractNativeEventFilter>
 #include <QByteArray>
 #include <QObject>
@@ -84,11 +83,11 @@ private:
 
 } // namespace
 
-bool UseDetectableAutoRepeat(TKeyboard &Keyboard)
+void UseDetectableAutoRepeat(TKeyboard &Keyboard)
 {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     if (!x11 || !x11->connection())
-        return false;
+        return;
     xcb_connection_t *connection = x11->connection();
     // The flag is per client: Qt has already started XKB on this connection
     // for its key maps. A server without XKB answers with an error, and the
@@ -101,16 +100,6 @@ bool UseDetectableAutoRepeat(TKeyboard &Keyboard)
         xcb_xkb_per_client_flags_reply(connection, cookie, &error));
     std::free(error);
     if (!reply || !(reply->value & detectable))
-        return false;
+        return;
     qGuiApp->installNativeEventFilter(new TServerKeys(connection, Keyboard, qGuiApp));
-    return true;
 }
-
-#else
-
-bool UseDetectableAutoRepeat(TKeyboard &)
-{
-    return false;
-}
-
-#endif

@@ -1,9 +1,6 @@
-#include "ScreenCentre.h"
+#include "FrameCentring.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QByteArray>
-#include <QGuiApplication>
 #include <QEvent>
 #include <QMargins>
 #include <QMetaObject>
@@ -13,10 +10,6 @@
 #include <QScreen>
 #include <QWidget>
 #include <QWindow>
-
-#if defined(CALORIMO_XCB)
-#include <xcb/xcb.h>
-#endif
 
 namespace {
 
@@ -41,65 +34,37 @@ QMargins FramedNeighbour(const QWidget *Window)
 // step of the framing is a reason to look again. The window manager frames
 // the window in steps of its own (reparents it, announces the frame's extents
 // as a property, moves frame and client, maps them), and the last of them may
-// come after the last move or expose that Qt reports; so on X11 the
-// window's own reparent, configure and property events count too. Once the
-// placement is settled, the window is the user's to move.
-class TFrameCentring final : public QObject, public QAbstractNativeEventFilter
+// come after the last move or expose that Qt reports; so where the window
+// system reports them (X11Framing.h), they count too. Once the placement is
+// settled, the window is the user's to move.
+class TFrameCentring final : public QObject
 {
 public:
-    explicit TFrameCentring(QWidget *Window)
+    TFrameCentring(QWidget *Window, TFramingReports Reports)
         : QObject(Window)
         , FWindow(Window)
+        , FReports(Reports)
     {
     }
 
-    ~TFrameCentring() override
+    // A step of the window system's framing: looked at once Qt has read the
+    // event, so that the frame and the place it reports are the new ones.
+    void StepSeen(bool Answered)
     {
-        if (FPending && qApp)
-            qApp->removeNativeEventFilter(this);
-    }
-
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
-    {
-#if defined(CALORIMO_XCB)
-        if (EventType != "xcb_generic_event_t" || !FPending)
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(Message);
-        xcb_window_t window = XCB_NONE;
-        switch (event->response_type & 0x7f) {
-        case XCB_PROPERTY_NOTIFY:
-            window = static_cast<const xcb_property_notify_event_t *>(Message)->window;
-            break;
-        case XCB_CONFIGURE_NOTIFY:
-            window = static_cast<const xcb_configure_notify_event_t *>(Message)->window;
-            break;
-        case XCB_REPARENT_NOTIFY:
-            window = static_cast<const xcb_reparent_notify_event_t *>(Message)->window;
-            break;
-        default:
-            return false;
-        }
-        if (window != FWindow->internalWinId())
-            return false;
-        if ((event->response_type & 0x7f) == XCB_CONFIGURE_NOTIFY)
+        if (!FPending)
+            return;
+        if (Answered)
             FAnswered = true;
-        // After Qt has read the event: the frame and the place it reports
-        // are then the new ones.
         QMetaObject::invokeMethod(this, [this] { Check(); }, Qt::QueuedConnection);
-#else
-        Q_UNUSED(EventType);
-        Q_UNUSED(Message);
-#endif
-        return false;
     }
 
 protected:
     bool eventFilter(QObject *Watched, QEvent *Event) override
     {
         if (Watched == FWindow && Event->type() == QEvent::Show && !Event->spontaneous()) {
-            // On the screen of the window that opened it, if any.
-            const QWidget *opener = QApplication::activeWindow();
-            const QScreen *screen = opener && opener != FWindow ? opener->screen() : FWindow->screen();
+            // On the screen of the window it was opened over, if any.
+            const QWidget *opener = FWindow->parentWidget();
+            const QScreen *screen = opener ? opener->screen() : FWindow->screen();
             if (screen) {
                 FCentre = screen->availableGeometry().center();
                 QMargins frame = FrameMargins(FWindow);
@@ -111,9 +76,9 @@ protected:
         } else if (FPending
                    && (Event->type() == QEvent::Move || Event->type() == QEvent::Expose
                        || Event->type() == QEvent::Resize)) {
-            // Where the X events are not read, the window system's own
-            // reports of the window answer the last request.
-            if (!FReadsX11 && Event->spontaneous())
+            // Where the window system reports no steps of its own, its
+            // reports through Qt answer the last request.
+            if (FReports == TFramingReports::Qt && Event->spontaneous())
                 FAnswered = true;
             Check();
         }
@@ -126,14 +91,10 @@ private:
         if (FPending)
             return;
         FPending = true;
-#if defined(CALORIMO_XCB)
-        FReadsX11 = QGuiApplication::platformName() == QLatin1String("xcb");
-#endif
         // The window manager frames the window before it shows it; the
         // client area may keep its place, so that no move follows.
         if (QWindow *handle = FWindow->windowHandle())
             handle->installEventFilter(this);
-        qApp->installNativeEventFilter(this);
     }
 
     void Settle()
@@ -143,8 +104,6 @@ private:
         FPending = false;
         if (QWindow *handle = FWindow->windowHandle())
             handle->removeEventFilter(this);
-        if (qApp)
-            qApp->removeNativeEventFilter(this);
     }
 
     // Centred again by the frame the window manager reports, if it has;
@@ -202,13 +161,21 @@ private:
     // Whether the window system has reported the window's place since the
     // last request.
     bool FAnswered = false;
-    // Whether those reports are read from the X events (on X11).
-    bool FReadsX11 = false;
+    const TFramingReports FReports;
 };
 
 } // namespace
 
-void CentreFrameWhenShown(QWidget *Window)
+void CentreFrameWhenShown(QWidget *Window, TFramingReports Reports)
 {
-    Window->installEventFilter(new TFrameCentring(Window));
+    Window->installEventFilter(new TFrameCentring(Window, Reports));
+}
+
+void FramingStepSeen(QWidget *Window, bool Answered)
+{
+    // Told by its type; the class has no meta-object of its own, which
+    // findChild would need.
+    for (QObject *child : Window->children())
+        if (auto *centring = dynamic_cast<TFrameCentring *>(child))
+            centring->StepSeen(Answered);
 }

@@ -1,0 +1,116 @@
+#include "Windowing.h"
+
+#include "BlockedWindowKeys.h"
+#include "DensityRefit.h"
+#include "Dialogs.h"
+#include "FixedSizeNeverMaximised.h"
+#include "FrameCentring.h"
+#include "MadeOnOpenersScreen.h"
+#include "WaylandMinimise.h"
+
+#ifdef CALORIMO_X11
+#include "X11DialogKeys.h"
+#include "X11Framing.h"
+#include "X11WindowDestroyed.h"
+#endif
+#ifdef CALORIMO_X11_KEYBOARD
+#include "X11AutoRepeat.h"
+#endif
+
+#include <QDialog>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+
+#include <utility>
+
+namespace {
+
+// The window system the program runs on, by Qt's platform plugin.
+enum class TWindowSystem { X11, Wayland, Other };
+
+TWindowSystem WindowSystem()
+{
+    static const TWindowSystem system = [] {
+        const QString plugin = QGuiApplication::platformName();
+        if (plugin == QLatin1String("xcb"))
+            return TWindowSystem::X11;
+        if (plugin.startsWith(QLatin1String("wayland")))
+            return TWindowSystem::Wayland;
+        return TWindowSystem::Other;
+    }();
+    return system;
+}
+
+#ifdef CALORIMO_X11
+bool OnX11()
+{
+    return WindowSystem() == TWindowSystem::X11;
+}
+#else
+// Built without X11 (platform/CMakeLists.txt requires it wherever Qt has its
+// xcb plugin), so the program never runs there.
+constexpr bool OnX11()
+{
+    return false;
+}
+#endif
+
+} // namespace
+
+void UseApplicationWorkarounds(TKeyboard &Keyboard)
+{
+#ifdef CALORIMO_X11_KEYBOARD
+    if (OnX11())
+        UseDetectableAutoRepeat(Keyboard);
+#else
+    Q_UNUSED(Keyboard);
+#endif
+#ifdef CALORIMO_X11
+    if (OnX11())
+        ReportX11Framing();
+#endif
+}
+
+void UseWindowWorkarounds(QWidget *Window)
+{
+    KeepSizeOnEveryScreen(Window);
+    NeverMaximiseFixedSize(Window);
+}
+
+void CentreWhenShown(QWidget *Window)
+{
+    CentreFrameWhenShown(Window, OnX11() ? TFramingReports::WindowSystem : TFramingReports::Qt);
+}
+
+void UseMainWindowWorkarounds(QWidget *Window, std::function<void()> Ended)
+{
+#ifdef CALORIMO_X11
+    if (OnX11())
+        WhenX11WindowDestroyed(Window, std::move(Ended));
+#else
+    Q_UNUSED(Window);
+    Q_UNUSED(Ended);
+#endif
+}
+
+void UseDialogWorkarounds(TDialogSession &Session)
+{
+    QDialog *const dialog = Session.Dialog();
+    MakeOnOpenersScreen(dialog, Session.Opener());
+    if (OnX11()) {
+#ifdef CALORIMO_X11
+        HandBlockedX11KeysToDialog(Session);
+        const QPointer<TDialogSession> session = &Session;
+        WhenX11WindowDestroyed(dialog, [session] {
+            if (session)
+                session->EndAsClosed();
+        });
+#endif
+    } else {
+        AnswerKeysAtBlockedWindows(Session);
+    }
+    if (WindowSystem() == TWindowSystem::Wayland)
+        MapAgainWhenMinimised(Session);
+}

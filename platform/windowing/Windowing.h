@@ -1,0 +1,41 @@
+#pragma once
+
+// The one place that chooses, at run time, which of the window-system
+// workarounds in this folder apply: by the platform plugin Qt runs on, read
+// once. Each workaround is a file of its own, whose head says what it works
+// around, where it was seen, the Qt bug if there is one, the test that
+// covers it and when it can be dropped. Everything else of platform/ is the
+// same on every window system.
+//
+// X11: every workaround here that reads or rewrites the X server's events
+// needs Qt's own xcb connection; a build for a Qt with the xcb plugin has
+// them all (the build requires libxcb, platform/CMakeLists.txt). Windows:
+// its files (Windows*.cpp) are built on Windows only and chosen here under
+// Q_OS_WIN.
+
+#include <functional>
+
+class QWidget;
+class TDialogSession;
+class TKeyboard;
+
+// Once, after the application object has started: what applies to the whole
+// application (on X11, held keys as one press; Keyboard hears of them).
+void UseApplicationWorkarounds(TKeyboard &Keyboard);
+
+// A window of the program, when it is made: it keeps its size in logical
+// pixels on every screen, and a window of fixed size is never maximised.
+void UseWindowWorkarounds(QWidget *Window);
+
+// A window that is centred on the screen at each showing (Position
+// poScreenCenter), by its frame as the window manager draws it.
+void CentreWhenShown(QWidget *Window);
+
+// The main window: another client destroying its window ends the program as
+// a close would (Ended runs).
+void UseMainWindowWorkarounds(QWidget *Window, std::function<void()> Ended);
+
+// A dialog's session, when its dialog is given to it (Dialogs.h): made on its
+// opener's screen, its answer keys typed at a blocked window, a minimise that
+// cannot be undone, its window destroyed by another client.
+void UseDialogWorkarounds(TDialogSession &Session);
