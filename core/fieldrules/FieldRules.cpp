@@ -157,11 +157,6 @@ void TConverterRules::KeyUp(TScale Field, std::span<const std::size_t> Typed)
     Convert(Field, Text, Typed);
 }
 
-void TConverterRules::Edited(TScale Field)
-{
-    KeyUp(Field, {});
-}
-
 void TConverterRules::Convert(TScale Field, UnicodeString Text, std::span<const std::size_t> Typed)
 {
     // The minus key flips the sign of the whole value, wherever it was typed

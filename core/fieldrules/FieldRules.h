@@ -69,10 +69,9 @@ public:
     // Redo, left by a rule): the first one after the first character flips
     // the sign unless it directly follows an E or e, an exponent's sign.
     // Positions that hold no '-', or lie beyond the text, are ignored.
+    // A text that the user changed without typing (a paste, a drop, the
+    // menu's Undo) converts with nothing typed: every '-' in it is written.
     void KeyUp(TScale Field, std::span<const std::size_t> Typed = {});
-    // Live conversion of a text that the user changed without typing (a
-    // paste, a drop, the menu's Undo): every '-' in it is a written one.
-    void Edited(TScale Field);
     // Exit normalisation when Field loses the focus.
     void Exit(TScale Field);
 

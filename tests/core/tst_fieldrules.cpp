@@ -856,7 +856,7 @@ void TestFieldRules::partnerHoldingAnotherTextIsRepaired()
     TConverter converter(TScale::Celsius, "5", "41");
     converter.Paste(TScale::Fahrenheit, pasted);
     if (!error.isEmpty())
-        QCOMPARE(Raised([&] { converter.Rules.Edited(TScale::Fahrenheit); }), error);
+        QCOMPARE(Raised([&] { converter.Rules.KeyUp(TScale::Fahrenheit); }), error);
 
     QCOMPARE(Raised([&] { converter.Type(TScale::Celsius, "5", 0, 1); }), QString());
     QCOMPARE(converter.Text(TScale::Celsius), QStringLiteral("5"));
@@ -874,10 +874,10 @@ void TestFieldRules::failedTextBesideAnUnreadablePartnerReportsOnce()
 {
     TConverter converter(TScale::Celsius, "5", "41");
     converter.Paste(TScale::Fahrenheit, "abc");
-    QCOMPARE(Raised([&] { converter.Rules.Edited(TScale::Fahrenheit); }),
+    QCOMPARE(Raised([&] { converter.Rules.KeyUp(TScale::Fahrenheit); }),
              QStringLiteral("EConvertError: 'abc' is not a valid floating point value"));
     converter.Paste(TScale::Celsius, "xyz");
-    QCOMPARE(Raised([&] { converter.Rules.Edited(TScale::Celsius); }),
+    QCOMPARE(Raised([&] { converter.Rules.KeyUp(TScale::Celsius); }),
              QStringLiteral("EConvertError: 'xyz' is not a valid floating point value"));
 
     const QString arrow{QChar(ArrowKey)};
@@ -887,7 +887,7 @@ void TestFieldRules::failedTextBesideAnUnreadablePartnerReportsOnce()
     // The same with the text that the minus rule rewrote before failing.
     TConverter held(TScale::Celsius, "5", "41");
     held.Paste(TScale::Fahrenheit, "abc");
-    QVERIFY(!Raised([&] { held.Rules.Edited(TScale::Fahrenheit); }).isEmpty());
+    QVERIFY(!Raised([&] { held.Rules.KeyUp(TScale::Fahrenheit); }).isEmpty());
     held.Type(TScale::Celsius, "--", -1, 0, false);
     QCOMPARE(Raised([&] { held.Type(TScale::Celsius, arrow); }),
              QStringLiteral("EConvertError: '5-' is not a valid floating point value"));

@@ -215,7 +215,7 @@ struct Session
             if (typed)
                 Rules.KeyUp(f, *typed);
             else
-                Rules.Edited(f);
+                Rules.KeyUp(f);
         });
         Log += typed ? " keyup" : " edited";
 
