@@ -1,7 +1,6 @@
 #include "zelEdit.h"
 
 #include "Forms.h"
-#include "Keyboard.h"
 #include "QtColors.h"
 #include "QtStrings.h"
 
@@ -189,18 +188,6 @@ private:
     const TzelEdit &FField;
 };
 
-namespace {
-
-// Posted to the field after a change of the user's that no key release
-// announces; at most one is ever waiting.
-QEvent::Type ChangeAnnouncement()
-{
-    static const auto type = QEvent::Type(QEvent::registerEventType());
-    return type;
-}
-
-} // namespace
-
 TzelEdit::TzelEdit(QWidget *parent)
     : QLineEdit(parent)
     , FColor(clWindow)
@@ -210,11 +197,14 @@ TzelEdit::TzelEdit(QWidget *parent)
     // The limit is checked on the whole text an edit leaves, where QLineEdit
     // would cut a paste to what fits and convert a value ten times too small.
     setValidator(new TLimit(*this));
-    connect(this, &QLineEdit::textChanged, this, &TzelEdit::TextChanged);
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        if (!isUndoAvailable())
+            FWritten = text();
+    });
     // A typed character that does not fit is dropped silently, as the edit's
     // own limit does; a paste or drop that does not fit is refused aloud.
     connect(this, &QLineEdit::inputRejected, this, [this] {
-        if (FEdit.Source != TSource::TypedKey && FEdit.Source != TSource::InputMethod)
+        if (!FTyping)
             RefuseEdit();
     });
 }
@@ -285,82 +275,20 @@ UnicodeString TzelEdit::Text() const
 
 void TzelEdit::SetText(const UnicodeString &Value)
 {
-    const QString value = ToQString(Value);
-    FWritten = value;
-    const QScopedValueRollback edit(FEdit, TEditContext{TSource::Program, false});
-    setText(value);
+    FWritten = ToQString(Value);
+    setText(FWritten);
 }
 
-UnicodeString TzelEdit::TextBeforeKeys() const
-{
-    return ToUnicodeString(FKeyText.TextBefore());
-}
-
+// A text set whole (SetText, QLineEdit::setText) leaves no undo step and is
+// never taken back, so it is never refused.
 bool TzelEdit::Admits(const QString &Edited) const
 {
-    // A text set whole (the program's write, or QLineEdit::setText, which
-    // leaves no undo step) is never taken back, so it is never refused.
-    return FEdit.Source == TSource::Program || !isUndoAvailable() || Edited.size() <= FMaxLength
-           || IsShortenedFrom(Edited, FWritten);
+    return !isUndoAvailable() || Edited.size() <= FMaxLength || IsShortenedFrom(Edited, FWritten);
 }
 
 void TzelEdit::RefuseEdit()
 {
     QApplication::beep();
-}
-
-// What every change of the text means, by where it comes from.
-void TzelEdit::TextChanged()
-{
-    if (!isUndoAvailable())
-        FWritten = text();
-    FKeyText.Follow(FShown, text(), cursorPosition(),
-                    FEdit.Source == TSource::Program || !isUndoAvailable());
-    FShown = text();
-    // The keys that go down next start from here; a change that keys down in
-    // the field make (the minus rule's rewrite among them) leaves their
-    // start as it was.
-    if (!FKeyboard || FKeyboard->KeysDownIn(this).isEmpty())
-        FKeyText.SetTextBefore(text());
-    switch (FEdit.Source) {
-    case TSource::Program:
-        // The program's own write announces nothing.
-        return;
-    case TSource::Key:
-    case TSource::TypedKey:
-        // The key's release announces it (or the focus loss, if the key is
-        // still down then).
-        return;
-    case TSource::User:
-    case TSource::InputMethod:
-        AnnounceChangeSoon();
-        return;
-    }
-}
-
-// After the event that made the change has been handled to the end (a drop
-// still selects what it inserted, a paste still moves the caret), and once
-// for several changes in a row.
-void TzelEdit::AnnounceChangeSoon()
-{
-    QCoreApplication::removePostedEvents(this, ChangeAnnouncement());
-    QCoreApplication::postEvent(this, new QEvent(ChangeAnnouncement()));
-}
-
-bool TzelEdit::event(QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const QScopedValueRollback<const QKeyEvent *> press(FPressUnderWay,
-                                                            static_cast<QKeyEvent *>(event));
-        return QLineEdit::event(event);
-    }
-    if (event->type() != ChangeAnnouncement())
-        return QLineEdit::event(event);
-    if (OnChangeWithoutKeyUp)
-        GuardedEvent([this] { OnChangeWithoutKeyUp(this); });
-    // A key held meanwhile starts from what the handler left.
-    FKeyText.Rebase(text());
-    return true;
 }
 
 void TzelEdit::DoEnter()
@@ -390,7 +318,7 @@ void TzelEdit::KeyPress(char16_t &Key)
     }
     if (!FTabOnEnter || !qobject_cast<QWidget *>(FOwner) || Key != u'\r')
         return;
-    PostFocusMove(FEdit.ShiftDown);
+    PostFocusMove(FTyping && FTyping->ShiftDown);
 }
 
 void TzelEdit::KeyUp(int &Key, TShiftState Shift)
@@ -409,101 +337,60 @@ void TzelEdit::PostFocusMove(bool Backward)
         owner, [owner, move, Backward] { (owner->*move)(!Backward); }, Qt::QueuedConnection);
 }
 
-// A focus gain starts a focus session, unless the field comes back from
-// another window or a popup menu within the one it has.
+// A focus gain enters the field, unless it comes back from another window or
+// a popup menu within the focus it has.
 void TzelEdit::focusInEvent(QFocusEvent *event)
 {
     QLineEdit::focusInEvent(event);
-    if (FSession)
+    if (FFocus)
         return;
     // QLineEdit selects only on Tab; the first field of a window that opens
     // is entered too. The mouse's press comes next and decides.
     const bool byMouse = event->reason() == Qt::MouseFocusReason;
-    FSession = TFocusSession{byMouse ? TFocusSession::TMouse::PressDue : TFocusSession::TMouse::None};
+    FFocus = byMouse ? TFocusMouse::PressDue : TFocusMouse::None;
     if (!byMouse)
         selectAll();
     DoEnter();
 }
 
-// Whatever takes the focus (Tab, a click, another window, a popup menu), the
-// keys still down in the field end here: their release will land elsewhere,
-// and what they typed converts before anything else happens to the field.
-// Only a move to another control of the window ends the focus session.
+// Only a move to another control of the window leaves the field.
 void TzelEdit::focusOutEvent(QFocusEvent *event)
 {
-    ReleaseKeysDown();
-    if (FSession)
-        FSession->Mouse = TFocusSession::TMouse::None;
+    if (FFocus)
+        FFocus = TFocusMouse::None;
     QLineEdit::focusOutEvent(event);
-    if (!FSession || event->reason() == Qt::ActiveWindowFocusReason
+    if (!FFocus || event->reason() == Qt::ActiveWindowFocusReason
         || event->reason() == Qt::PopupFocusReason)
         return;
-    FSession.reset();
+    FFocus.reset();
     DoExit();
 }
 
-void TzelEdit::ReleaseKeysDown()
-{
-    // Keys that changed nothing (the Shift of Shift+Tab) end unheard, as if
-    // they had gone down elsewhere: leaving a field converts nothing.
-    const bool typed = text() != FKeyText.TextBefore();
-    QList<int> keys = FKeyboard ? FKeyboard->TakeKeysDownIn(this) : QList<int>();
-    // The key whose press takes the focus away (Tab, Shift+Tab) went down
-    // here, but moved the focus rather than worked the field.
-    if (FPressUnderWay)
-        keys.removeAll(FPressUnderWay->key());
-    if (!typed) {
-        // What they typed and took back again is no longer typed.
-        FKeyText.Rebase(text());
-        return;
-    }
-    const TShiftState shift = QGuiApplication::keyboardModifiers();
-    for (const int key : keys)
-        AnnounceKeyUp(key, shift, true);
-}
-
-void TzelEdit::AnnounceKeyUp(int Key, TShiftState Shift, bool KeyDownSeen)
-{
-    {
-        const QScopedValueRollback<std::optional<TRelease>> release(FRelease, TRelease{KeyDownSeen});
-        KeyUp(Key, Shift);
-    }
-    // The keys still down, and the next ones, start from what the handler
-    // left; a key that went down elsewhere leaves their start as it was.
-    if (KeyDownSeen)
-        FKeyText.Rebase(text());
-}
-
-// A key press: the key goes down in the field (unless it is repeating), and
-// what it types passes KeyPress first. Its change is announced by its release.
+// A key press: what it types passes KeyPress first, one character at a time.
 void TzelEdit::keyPressEvent(QKeyEvent *event)
 {
     KeepCaretInText();
     const QString typed = IsEditCommand(event) ? QString() : TypedText(event);
     if (typed.isEmpty()) {
-        const QScopedValueRollback edit(FEdit, TEditContext{TSource::Key, false});
         QLineEdit::keyPressEvent(event);
         return;
     }
-
-    const QScopedValueRollback edit(
-        FEdit, TEditContext{TSource::TypedKey, event->modifiers().testFlag(Qt::ShiftModifier)});
+    const bool shift = event->modifiers().testFlag(Qt::ShiftModifier);
     if (typed.size() == 1) {
+        const QScopedValueRollback<std::optional<TTyping>> typing(FTyping, TTyping{shift});
         char16_t key = typed.front().unicode();
         KeyPress(key);
         event->accept();
-        const QString before = text();
         if (key == typed.front().unicode())
             QLineEdit::keyPressEvent(event);
         else if (key != u'\0')
-            event->setAccepted(TypeKept(key));
-        NoteTyped(key, before);
+            event->setAccepted(Insert(key));
         return;
     }
     // Several characters in one key event: each is checked against the text
     // as it stands when it goes in, so that 1.. brings one separator.
     for (const QChar c : typed)
-        event->setAccepted(TypeCharacter(c.unicode()));
+        event->setAccepted(TypeCharacter(c.unicode(), shift));
 }
 
 // Redo in QLineEdit can leave the caret past the end of the text (paste abc
@@ -515,36 +402,26 @@ void TzelEdit::KeepCaretInText()
         setCursorPosition(int(text().size()));
 }
 
-bool TzelEdit::TypeCharacter(char16_t Key)
+bool TzelEdit::TypeCharacter(char16_t Key, bool ShiftDown)
 {
+    const QScopedValueRollback<std::optional<TTyping>> typing(FTyping, TTyping{ShiftDown});
     KeyPress(Key);
-    const QString before = text();
-    const bool accepted = Key == u'\0' || TypeKept(Key);
-    NoteTyped(Key, before);
-    return accepted;
+    return Key == u'\0' || Insert(Key);
 }
 
-void TzelEdit::NoteTyped(char16_t Key, const QString &Before)
-{
-    const qsizetype at = cursorPosition() - 1;
-    if (Key != u'\0' && text() != Before && at >= 0 && text().at(at) == QChar(Key))
-        FKeyText.NoteTyped(std::size_t(at));
-}
-
-bool TzelEdit::TypeKept(char16_t Key)
+bool TzelEdit::Insert(char16_t Key)
 {
     QKeyEvent replay = TypingEvent(QString(QChar(Key)));
     QLineEdit::keyPressEvent(&replay);
     return replay.isAccepted();
 }
 
-// An input method's commit is typing too: each of its characters passes the
-// handlers as a key's would. What the event holds besides (the text being
+// An input method's commit is typing too: each of its characters passes
+// KeyPress as a key's would. What the event holds besides (the text being
 // composed, a replacement) goes to the edit first. No key release follows.
 void TzelEdit::inputMethodEvent(QInputMethodEvent *event)
 {
     KeepCaretInText();
-    const QScopedValueRollback edit(FEdit, TEditContext{TSource::InputMethod, false});
     const QString committed = event->commitString();
     if (committed.isEmpty()) {
         QLineEdit::inputMethodEvent(event);
@@ -554,59 +431,30 @@ void TzelEdit::inputMethodEvent(QInputMethodEvent *event)
     rest.setCommitString(QString(), event->replacementStart(), event->replacementLength());
     QLineEdit::inputMethodEvent(&rest);
     for (const QChar c : committed)
-        TypeCharacter(c.unicode());
+        TypeCharacter(c.unicode(), false);
     event->accept();
 }
 
-// A key release: the end of a keystroke in the field if the key went down
-// here, announced by OnKeyUp either way.
 void TzelEdit::keyReleaseEvent(QKeyEvent *event)
 {
     // A platform that reports a held key as releases and presses marks the
     // releases in between: the key is still down.
-    if (!event->isAutoRepeat())
-        AnnounceKeyUp(event->key(), event->modifiers(), FKeyboard && FKeyboard->WentDownIn(*event, this));
-    QLineEdit::keyReleaseEvent(event);
-}
-
-void TzelEdit::TKeyText::Follow(const QString &Old, const QString &New, qsizetype Caret, bool Written)
-{
-    if (Written) {
-        FTyped.clear();
-        return;
+    if (!event->isAutoRepeat()) {
+        int key = event->key();
+        KeyUp(key, event->modifiers());
     }
-    // The edit is what lies between the start and the end the two share. An
-    // edit ends at the caret, and what follows the caret is what it left as
-    // it was: anchored there, deleting one of two equal characters takes out
-    // the one the caret stood after (the typed '-' of 1E--5, not the
-    // exponent's sign beside it).
-    const qsizetype shorter = std::min(Old.size(), New.size());
-    const qsizetype afterCaret = std::clamp<qsizetype>(New.size() - Caret, 0, shorter);
-    qsizetype tail = 0;
-    while (tail < afterCaret && Old[Old.size() - 1 - tail] == New[New.size() - 1 - tail])
-        ++tail;
-    qsizetype head = 0;
-    while (head < shorter - tail && Old[head] == New[head])
-        ++head;
-    const auto from = std::size_t(head);
-    const auto oldEnd = std::size_t(Old.size() - tail);
-    const auto newEnd = std::size_t(New.size() - tail);
-    std::erase_if(FTyped, [&](std::size_t at) { return at >= from && at < oldEnd; });
-    for (std::size_t &at : FTyped)
-        if (at >= oldEnd)
-            at = at - oldEnd + newEnd;
+    QLineEdit::keyReleaseEvent(event);
 }
 
 void TzelEdit::mousePressEvent(QMouseEvent *event)
 {
     // Focus by the right or the middle button selects all, as focus by the
     // keyboard does; only a left click puts the caret where it lands.
-    using TMouse = TFocusSession::TMouse;
-    if (FSession && std::exchange(FSession->Mouse, TMouse::None) == TMouse::PressDue
+    if (FFocus && std::exchange(*FFocus, TFocusMouse::None) == TFocusMouse::PressDue
         && event->button() != Qt::LeftButton) {
         selectAll();
         if (event->button() == Qt::MiddleButton) {
-            FSession->Mouse = TMouse::PasteOverAll;
+            FFocus = TFocusMouse::PasteOverAll;
             event->accept();
             return;
         }
@@ -620,10 +468,9 @@ void TzelEdit::mouseReleaseEvent(QMouseEvent *event)
     // brought the focus pastes it over the text it selected, as Shift+Insert
     // would after Tab; QLineEdit would drop the selection and paste at its
     // end (100 and -40 would give 100-40).
-    using TMouse = TFocusSession::TMouse;
     const QClipboard *clipboard = QGuiApplication::clipboard();
-    if (event->button() == Qt::MiddleButton && FSession
-        && std::exchange(FSession->Mouse, TMouse::None) == TMouse::PasteOverAll
+    if (event->button() == Qt::MiddleButton && FFocus
+        && std::exchange(*FFocus, TFocusMouse::None) == TFocusMouse::PasteOverAll
         && clipboard->supportsSelection() && !isReadOnly()) {
         // With nothing to paste, the text stays as it was, all selected.
         const QString pasted = clipboard->text(QClipboard::Selection);

@@ -4,10 +4,10 @@
 
 #include "Buttons.h"
 #include "ConverterAccessibility.h"
+#include "FieldInput.h"
 #include "FieldRules.h"
 #include "Fonts.h"
 #include "Forms.h"
-#include "Keyboard.h"
 #include "UAbout.h"
 #include "windowing/Windowing.h"
 #include "zelEdit.h"
@@ -22,23 +22,6 @@
 TForm1 *Form1 = nullptr;
 
 namespace {
-
-// One number field as the field rules see it. Writing through TzelEdit's
-// SetText runs no handler, so a rule never runs inside another.
-class TEditText final : public TFieldText
-{
-public:
-    explicit TEditText(TzelEdit &Edit)
-        : FEdit(Edit)
-    {
-    }
-
-    UnicodeString GetText() const override { return FEdit.Text(); }
-    void SetText(const UnicodeString &Text) override { FEdit.SetText(Text); }
-
-private:
-    TzelEdit &FEdit;
-};
 
 // A caption sized to its text and centred over its field. Measured here, not
 // stored in the layout, because the substitute face is seldom as wide as the
@@ -106,12 +89,13 @@ TForm1::TForm1(QWidget *parent)
     // As large on a dense monitor as on an ordinary one, wherever it is moved.
     UseWindowWorkarounds(this);
 
-    FCelsiusText = std::make_unique<TEditText>(*Edit1);
-    FFahrenheitText = std::make_unique<TEditText>(*Edit2);
-    // The program's one settings record, so that a re-read of the regional
-    // settings reaches the rules.
+    // The program's one keyboard tells where each key went down, and its
+    // one settings record carries every re-read of the regional settings to
+    // the rules.
     Q_ASSERT(Application);
-    FRules = std::make_unique<TConverterRules>(*FCelsiusText, *FFahrenheitText,
+    FCelsiusInput = std::make_unique<TFieldInput>(*Edit1, Application->Keyboard());
+    FFahrenheitInput = std::make_unique<TFieldInput>(*Edit2, Application->Keyboard());
+    FRules = std::make_unique<TConverterRules>(*FCelsiusInput, *FFahrenheitInput,
                                                Application->FormatSettings());
     // "0" and "32" from the layout agree already; a key that changes nothing
     // (Tab, Shift, an arrow) must not rewrite them.
@@ -135,68 +119,51 @@ void TForm1::BindEvents()
     Edit2->OnKeyUp = TKeyEvent(this, &TForm1::Edit2KeyUp);
     Edit1->OnExit = TNotifyEvent(this, &TForm1::Edit1Exit);
     Edit2->OnExit = TNotifyEvent(this, &TForm1::Edit2Exit);
-    Edit1->OnChangeWithoutKeyUp = TNotifyEvent(this, &TForm1::Edit1ChangeWithoutKeyUp);
-    Edit2->OnChangeWithoutKeyUp = TNotifyEvent(this, &TForm1::Edit2ChangeWithoutKeyUp);
-    // The program's one keyboard tells where each key went down and which
-    // presses repeat.
-    TKeyboard &keyboard = Application->Keyboard();
-    Edit1->SetKeyboard(&keyboard);
-    Edit2->SetKeyboard(&keyboard);
+    // A key's release, an edit that no release follows and keys still down
+    // when the focus leaves: the one way into the live conversion.
+    FCelsiusInput->OnConvert = [this](std::span<const std::size_t> Typed) { Convert(TScale::Celsius, Typed); };
+    FFahrenheitInput->OnConvert = [this](std::span<const std::size_t> Typed) {
+        Convert(TScale::Fahrenheit, Typed);
+    };
     // Whatever the handler raises goes to the application's error box.
     connect(Button1, &QPushButton::clicked, this,
             [this] { GuardedEvent([this] { Button1Click(Button1); }); });
-    ClickOnPlainEnter(Button1, keyboard);
+    ClickOnPlainEnter(Button1, Application->Keyboard());
 }
 
+// The keystroke filter; the field's input learns what goes in.
 void TForm1::Edit1KeyPress(QObject *, char16_t &Key)
 {
     FRules->KeyPress(TScale::Celsius, Key);
+    FCelsiusInput->KeyPress(Key);
 }
 
 void TForm1::Edit2KeyPress(QObject *, char16_t &Key)
 {
     FRules->KeyPress(TScale::Fahrenheit, Key);
+    FFahrenheitInput->KeyPress(Key);
 }
 
+// A release converts if its key went down in the field (the field's input
+// asks the keyboard): the Enter that closed the error box or the About
+// window, or a Tab from the other field, is no keystroke here.
 void TForm1::Edit1KeyUp(QObject *, int &, TShiftState)
 {
-    FieldKeyUp(TScale::Celsius, *Edit1);
+    FCelsiusInput->KeyUp();
 }
 
 void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
 {
-    FieldKeyUp(TScale::Fahrenheit, *Edit2);
+    FFahrenheitInput->KeyUp();
 }
 
-// The one place that makes a key's release a keystroke of a field, by two
-// facts with two owners. First, the key went down in the field: the keyboard
-// says so, through the field (KeyDownSeen). A release whose press the field
-// never saw (the Enter that closed the error box or the About window, a Tab
-// from the other field) is no keystroke here, and leaves a partner that the
-// user has just pasted into as it is. Then the rules convert only a text that
-// changed since they last converted it (or that failed): a key that changed
-// nothing (an arrow, Shift) rewrites nothing.
-void TForm1::FieldKeyUp(TScale Scale, TzelEdit &Field)
-{
-    if (!Field.KeyDownSeen())
-        return;
-    const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->KeyUp(Scale, Field.TypedPositions());
-}
-
-// A paste, drop or Undo by mouse or menu, or an input method's commit, is
-// followed by no key release; the partner follows at once all the same. A
-// minus that the input method typed is a typed minus, as the key's would be.
-void TForm1::Edit1ChangeWithoutKeyUp(QObject *)
+// The live conversion, however the field's text came about. The rules
+// convert only a text that changed since they last converted it (or that
+// failed): a key that changed nothing (an arrow, Shift) rewrites nothing.
+void TForm1::Convert(TScale Field, std::span<const std::size_t> Typed)
 {
     const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->KeyUp(TScale::Celsius, Edit1->TypedPositions());
-}
-
-void TForm1::Edit2ChangeWithoutKeyUp(QObject *)
-{
-    const TDescribeWhenDone Describe(*Edit1, *Edit2);
-    FRules->KeyUp(TScale::Fahrenheit, Edit2->TypedPositions());
+    FRules->KeyUp(Field, Typed);
 }
 
 void TForm1::Button1Click(QObject *)

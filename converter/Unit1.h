@@ -9,11 +9,14 @@
 
 #include <QWidget>
 
+#include <cstddef>
 #include <memory>
+#include <span>
 
 class QFrame;
 class QLabel;
 class QPushButton;
+class TFieldInput;
 class TzelEdit;
 
 namespace Ui {
@@ -47,18 +50,16 @@ public:
     void Button1Click(QObject *Sender);
     void Edit1Exit(QObject *Sender);
     void Edit2Exit(QObject *Sender);
-    // Edits that no key release follows (menu, mouse, drop, an assistive
-    // technology) run the live conversion at once.
-    void Edit1ChangeWithoutKeyUp(QObject *Sender);
-    void Edit2ChangeWithoutKeyUp(QObject *Sender);
 
 private:
     void BindEvents();
-    void FieldKeyUp(TScale Scale, TzelEdit &Field);
+    void Convert(TScale Field, std::span<const std::size_t> Typed);
 
     std::unique_ptr<Ui::TForm1> ui;
-    std::unique_ptr<TFieldText> FCelsiusText;
-    std::unique_ptr<TFieldText> FFahrenheitText;
+    // What the user did to each field since its last conversion; the rules
+    // read and write the fields through them.
+    std::unique_ptr<TFieldInput> FCelsiusInput;
+    std::unique_ptr<TFieldInput> FFahrenheitInput;
     std::unique_ptr<TConverterRules> FRules;
 };
 

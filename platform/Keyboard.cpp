@@ -36,14 +36,25 @@ TKeyboard::TKeyboard(QObject *parent)
 
 TKeyboard::~TKeyboard() = default;
 
-bool TKeyboard::IsRepeat(const QKeyEvent &Press) const
+TKeyboard::TKeyContent TKeyboard::TKeyContent::Of(const QKeyEvent &Event)
 {
-    return Press.isAutoRepeat() || (&Press == FPress.Event && FPress.Repeat);
+    return {Event.type(),      Event.key(),          Event.nativeScanCode(), Event.timestamp(),
+            Event.modifiers(), Event.isAutoRepeat(), Event.text()};
 }
 
-bool TKeyboard::WentDownIn(const QKeyEvent &Release, const QWidget *Widget) const
+bool TKeyboard::UnderWay(const TDelivery &Delivery, const QKeyEvent &Event) const
 {
-    return Widget && &Release == FRelease.Event && FRelease.DownIn == Widget;
+    return Delivery.Stamp != 0 && Delivery.Content == TKeyContent::Of(Event);
+}
+
+bool TKeyboard::IsRepeat(const QKeyEvent &Press) const
+{
+    return Press.isAutoRepeat() || (UnderWay(FPress, Press) && FPress.Repeat);
+}
+
+bool TKeyboard::WentDownIn(const QWidget *Widget) const
+{
+    return Widget && FRelease.Stamp != 0 && FRelease.Widget == Widget && FRelease.DownIn == Widget;
 }
 
 QList<int> TKeyboard::KeysDownIn(const QWidget *Widget) const
@@ -102,15 +113,21 @@ void TKeyboard::ServerKeysDown(const std::function<bool(quint32)> &IsDown)
 
 bool TKeyboard::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (InputOf(Event->type()) != TInput::Key)
+    const TInput input = InputOf(Event->type());
+    // A shortcut's check comes between a window's key and its widget's
+    // (Qt sends it for a key that the window system did not send).
+    if (input != TInput::Shortcut)
+        ++FStamp;
+    if (input != TInput::Key)
         return false;
     const QEvent::Type type = Event->type();
     const auto &key = *static_cast<const QKeyEvent *>(Event);
     QWidget *widget = Watched->isWidgetType() ? static_cast<QWidget *>(Watched) : nullptr;
     TDelivery &delivery = type == QEvent::KeyPress ? FPress : FRelease;
-    if (SameDelivery(Watched, Event)) {
+    if (SameDelivery(Watched, key)) {
+        delivery.Stamp = FStamp;
         // Handed on by the window it reached: this widget is where it lands.
-        if (widget && !delivery.Widget) {
+        if (!delivery.Widget) {
             delivery.Widget = widget;
             if (type == QEvent::KeyPress) {
                 const qsizetype at = Find(key);
@@ -129,15 +146,18 @@ bool TKeyboard::eventFilter(QObject *Watched, QEvent *Event)
     return false;
 }
 
-bool TKeyboard::SameDelivery(const QObject *Watched, const QEvent *Event) const
+// A window hands its key to a widget at once, before anything else is
+// delivered; a widget that ignores a key hands it to its parent. The same
+// widget never gets one event twice: a key sent to it again is another
+// delivery, whatever it says.
+bool TKeyboard::SameDelivery(const QObject *Watched, const QKeyEvent &Event) const
 {
-    const TDelivery &delivery = Event->type() == QEvent::KeyPress ? FPress : FRelease;
-    if (Event != delivery.Event || !Watched->isWidgetType())
+    const TDelivery &delivery = Event.type() == QEvent::KeyPress ? FPress : FRelease;
+    if (!Watched->isWidgetType() || !UnderWay(delivery, Event))
         return false;
     const auto *widget = static_cast<const QWidget *>(Watched);
     if (!delivery.Widget)
-        return delivery.AtWindow;
-    // A widget that ignores a key hands it to its parent.
+        return delivery.AtWindow && FStamp == delivery.Stamp + 1;
     return widget != delivery.Widget && widget->isAncestorOf(delivery.Widget);
 }
 
@@ -159,7 +179,7 @@ void TKeyboard::Press(QWidget *Widget, const QKeyEvent &Event)
             repeat = true;
         }
     }
-    FPress = TDelivery{&Event, Widget, !Widget, repeat, nullptr};
+    FPress = TDelivery{FStamp, TKeyContent::Of(Event), Widget, !Widget, repeat, nullptr};
     const qsizetype at = Find(Event);
     if (at < 0) {
         FKeys.append({Event.nativeScanCode(), Event.key(), Widget, false});
@@ -185,7 +205,7 @@ void TKeyboard::Release(QWidget *Widget, const QKeyEvent &Event)
             FKeys.removeAt(at);
         }
     }
-    FRelease = TDelivery{&Event, Widget, !Widget, false, downIn};
+    FRelease = TDelivery{FStamp, TKeyContent::Of(Event), Widget, !Widget, false, downIn};
 }
 
 // By scan code where the platform gives one: a key's code can differ between

@@ -1,40 +1,18 @@
 #pragma once
 
 // The keyboard: the one owner of what the keys are doing, for the whole
-// application. What happens to a key, from the window system to the rules:
-//
-//  1. The press reaches a window (a QWindow, or a widget a test sends it to
-//     straight away). TKeyboard's filter on the application sees it there
-//     first, before the widget does (Keyboard.cpp): it decides whether the
-//     press repeats a key that is held (the platform's flag, or what the
-//     window system said, see windowing/X11AutoRepeat.h) and notes in which widget the
-//     key is down now.
-//  2. The widget with the focus gets it. A number field (controls/zelEdit.cpp)
-//     notes the text it had before its keys, passes each typed character
-//     through its KeyPress handler (converter/Unit1.cpp, the minus rule of
-//     core/fieldrules), lets the edit insert it and notes where typed
-//     characters stand. A button (Buttons.cpp) asks here whether the press
-//     is a repeat, which clicks nothing.
-//  3. The release reaches a window and goes to whoever has the focus then.
-//     The filter notes whether the key went down in that widget and forgets
-//     the key.
-//  4. The field hands the release to its OnKeyUp handler, which asks the
-//     field whether the key went down there (the field asks here). The
-//     window's handler (TForm1::FieldKeyUp) is the one place that makes a
-//     release a keystroke: a key that went down in the field, and then a
-//     text the rules find changed since they last converted it.
-//  5. Keys still down in a field when the focus leaves it are finished by the
-//     field right then (it asks here which of its keys are down, and takes
-//     them): their release lands elsewhere, and is no keystroke there.
-//
-// Where the window system knows more than Qt tells (on X11: which keys are
-// really down, a release that Qt drops because its window has gone, the
-// keys' state when the keyboard comes back to the program), it reports that
-// here too, through the Server... calls.
+// application. Its filter sees every key event where it first arrives, before
+// the widget does; it tells a press that repeats a held key from a new one,
+// and where each key went down. Where the window system knows more than Qt
+// tells (on X11, windowing/X11AutoRepeat.h), it reports that here through the
+// Server... calls. The way a key takes from the window system to the field
+// rules is written down in docs/architecture.md.
 
+#include <QEvent>
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <QWidget>
 
 #include <functional>
@@ -51,11 +29,12 @@ public:
     ~TKeyboard() override;
 
     // While Press is delivered: whether it repeats a key held down, flagged
-    // by the platform or reported so by the window system.
+    // by the platform or reported so by the window system. A press that the
+    // keyboard has not seen is a repeat only if the platform flags it.
     bool IsRepeat(const QKeyEvent &Press) const;
-    // While Release is delivered: whether its key went down in Widget (its
-    // press, or its repeats, arrived there last).
-    bool WentDownIn(const QKeyEvent &Release, const QWidget *Widget) const;
+    // While a key release is delivered to Widget: whether its key went down
+    // there (its press, or its repeats, arrived there last).
+    bool WentDownIn(const QWidget *Widget) const;
     // The keys (Qt key codes) down in Widget, in the order they went down.
     QList<int> KeysDownIn(const QWidget *Widget) const;
     // Takes the keys down in Widget away from it: they stay held, but no
@@ -94,12 +73,33 @@ private:
         quint32 Code;
         quint64 Time;
     };
-    // The key event being delivered: its first receiver decides, the ones
-    // after it (a QWindow hands it to its focus widget, a widget that ignores
-    // it to its parent) take its answer.
+    // What a key event says, for telling its receivers apart from those of
+    // another event.
+    struct TKeyContent
+    {
+        QEvent::Type Type = QEvent::None;
+        int Key = 0;
+        quint32 ScanCode = 0;
+        quint64 Time = 0;
+        Qt::KeyboardModifiers Modifiers;
+        bool AutoRepeat = false;
+        QString Text;
+
+        static TKeyContent Of(const QKeyEvent &Event);
+        friend bool operator==(const TKeyContent &, const TKeyContent &) = default;
+    };
+    // One key event on its way: its first receiver decides, the ones after
+    // it (a QWindow hands it to its focus widget, a widget that ignores it to
+    // its parent) take its answer. Qt hands the event itself on, but lets
+    // nobody mark it, so a receiver is told to belong to the delivery under
+    // way by what the event says and by where it comes.
     struct TDelivery
     {
-        const QEvent *Event = nullptr;
+        // Counts the events the filter has seen; the one of the delivery's
+        // last receiver. A window hands the event to its widget before any
+        // other event is delivered.
+        quint64 Stamp = 0;
+        TKeyContent Content;
         // The widget it reached; null while it is at its window.
         QPointer<QWidget> Widget;
         // It reached a window first, which hands it to a widget.
@@ -110,7 +110,8 @@ private:
         QPointer<QWidget> DownIn;
     };
 
-    bool SameDelivery(const QObject *Watched, const QEvent *Event) const;
+    bool SameDelivery(const QObject *Watched, const QKeyEvent &Event) const;
+    bool UnderWay(const TDelivery &Delivery, const QKeyEvent &Event) const;
     void Press(QWidget *Widget, const QKeyEvent &Event);
     void Release(QWidget *Widget, const QKeyEvent &Event);
     qsizetype Find(const QKeyEvent &Event) const;
@@ -119,6 +120,7 @@ private:
     // The window system's own view, where it reports one.
     QList<quint32> FServerDown;
     QList<TServerRepeat> FServerRepeats;
+    quint64 FStamp = 0;
     TDelivery FPress;
     TDelivery FRelease;
 };

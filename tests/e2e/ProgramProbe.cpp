@@ -25,6 +25,7 @@
 #include <QPixmap>
 #include <QResizeEvent>
 #include <QScreen>
+#include <QSignalBlocker>
 #include <QSocketNotifier>
 #include <QThread>
 #include <QWidget>
@@ -252,10 +253,16 @@ private:
             FPending.remove(0, FPending.indexOf('\n') + 1);
         } else if (command == u"settext" && words.size() >= 3) {
             const QString text = words.mid(3).join(u' ');
-            if (Form1 && words[2] == u"Edit1")
-                Form1->Edit1->SetText(ToUnicodeString(text));
-            else if (Form1 && words[2] == u"Edit2")
-                Form1->Edit2->SetText(ToUnicodeString(text));
+            TzelEdit *field = !Form1                ? nullptr
+                              : words[2] == u"Edit1" ? Form1->Edit1
+                              : words[2] == u"Edit2" ? Form1->Edit2
+                                                     : nullptr;
+            // Unseen by the field's input, which would convert any change
+            // that no rule wrote, as it does an assistive technology's.
+            if (field) {
+                const QSignalBlocker unseen(field);
+                field->SetText(ToUnicodeString(text));
+            }
             Answer(token, State());
         } else if (command == u"quit") {
             Answer(token, State());

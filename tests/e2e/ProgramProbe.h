@@ -10,7 +10,8 @@
 //   TOKEN block             the state, then the program is blocked until the
 //                           next line arrives on standard input
 //   TOKEN settext FIELD TEXT  the field (Edit1, Edit2) set to TEXT, as a
-//                           program sets it, then the state
+//                           program sets it (nothing converts), then the
+//                           state
 //   TOKEN quit              the state, then the program ends as its window's
 //                           close ends it
 // and as X client messages of type _CALORIMO_PROBE_SYNC sent to the probe's

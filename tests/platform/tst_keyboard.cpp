@@ -149,7 +149,7 @@ void TestKeyboard::releaseTellsWhereItsKeyWentDown()
     const auto look = [this, &seen](const char *Name, QWidget *Widget) {
         new TLook(Widget, [this, &seen, Name, Widget](const QKeyEvent &Event) {
             if (Event.type() == QEvent::KeyRelease)
-                seen << QString::fromLatin1(Name) + (FKeyboard->WentDownIn(Event, Widget) ? "+" : "-");
+                seen << QString::fromLatin1(Name) + (FKeyboard->WentDownIn(Widget) ? "+" : "-");
         });
     };
     look("first", FWindow->First);
