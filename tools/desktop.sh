@@ -17,6 +17,8 @@
 # server), server_dir (a folder of the servers' own, which only they and the
 # script's user reach) and server_uid (empty unless run as root).
 
+. "${BASH_SOURCE[0]%/*}/process.sh"
+
 server_as=(setpriv --pdeathsig TERM)
 server_uid='' server_dir='' server_dir_outside=''
 
@@ -146,40 +148,6 @@ EOF
         echo "$0: the session bus did not start" >&2
         return 1
     fi
-}
-
-# stop PID...: ends the processes, with KILL those that TERM has not ended
-# within 5 s (an interactive shell ignores TERM), and reaps those that are
-# this shell's children; never fails.
-stop() {
-    local pid state tries
-    for pid; do [[ -n $pid ]] && kill "$pid" 2>/dev/null; done
-    for pid; do
-        [[ -n $pid ]] || continue
-        for ((tries = 0; tries < 100; ++tries)); do
-            state=$(cat "/proc/$pid/stat" 2>/dev/null) || break
-            state=${state##*) }
-            [[ ${state%% *} == Z ]] && break
-            sleep 0.05
-        done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-    done
-    return 0
-}
-
-# run_beside COMMAND...: starts the command in the background with the
-# signals and the input it would have in the foreground (bash gives a
-# background command of a script no input and ignores interrupts for it);
-# sets command_pid. A script waits for it with wait, which a signal ends at
-# once, where a signal would wait for a command in the foreground to end.
-run_beside() {
-    if { true <&0; } 2>/dev/null; then
-        ( trap - INT QUIT; exec "$@" ) <&0 &
-    else
-        ( trap - INT QUIT; exec "$@" ) &
-    fi
-    command_pid=$!
 }
 
 # desktop_cleanup: removes the servers' folder where it was not in WORK.
