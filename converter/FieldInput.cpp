@@ -91,13 +91,14 @@ void TFieldInput::TextChanged()
     if (coming != u'\0' && text != FShown && caret >= 1 && text.at(caret - 1) == QChar(coming))
         FTyped.push_back(std::size_t(caret - 1));
     FShown = text;
-    // A change that keys down in the field make (the minus rule's rewrite
-    // among them) is announced by their release, or by the focus leaving;
-    // the keys that go down next start from any other.
-    if (!FKeyboard.KeysDownIn(&FField).isEmpty())
-        return;
-    FTextBefore = text;
-    if (FWriting)
+    // The keys that go down next start from here; a change made while keys
+    // are down in the field (the minus rule's rewrite among them) leaves
+    // their start as it was.
+    if (FKeyboard.KeysDownIn(&FField).isEmpty())
+        FTextBefore = text;
+    // A rule's write converts nothing, and a key's own edit converts at the
+    // key's release (or as the focus leaves, if the key is still down then).
+    if (FWriting || FKeyboard.PressUnderWayIn(&FField))
         return;
     // After the event that made the change has been handled to the end (a
     // drop still selects what it inserted, a paste still moves the caret),

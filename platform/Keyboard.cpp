@@ -57,6 +57,12 @@ bool TKeyboard::WentDownIn(const QWidget *Widget) const
     return Widget && FRelease.Stamp != 0 && FRelease.Widget == Widget && FRelease.DownIn == Widget;
 }
 
+bool TKeyboard::PressUnderWayIn(const QWidget *Widget) const
+{
+    return Widget && FPress.Stamp != 0 && !FPress.Over && FPress.Stamp == FInputStamp
+           && FPress.Widget == Widget;
+}
+
 QList<int> TKeyboard::KeysDownIn(const QWidget *Widget) const
 {
     QList<int> keys;
@@ -118,6 +124,8 @@ bool TKeyboard::eventFilter(QObject *Watched, QEvent *Event)
     // (Qt sends it for a key that the window system did not send).
     if (input != TInput::Shortcut)
         ++FStamp;
+    if (input == TInput::Key || input == TInput::Other)
+        FInputStamp = FStamp;
     if (input != TInput::Key)
         return false;
     const QEvent::Type type = Event->type();
@@ -179,7 +187,16 @@ void TKeyboard::Press(QWidget *Widget, const QKeyEvent &Event)
             repeat = true;
         }
     }
-    FPress = TDelivery{FStamp, TKeyContent::Of(Event), Widget, !Widget, repeat, nullptr};
+    FPress = TDelivery{FStamp, FStamp, TKeyContent::Of(Event), Widget, !Widget, repeat, nullptr, false};
+    // Whatever its receivers do, they have done once the program is back in
+    // its event loop (an event queued now comes after it).
+    QMetaObject::invokeMethod(
+        this,
+        [this, number = FPress.Number] {
+            if (FPress.Number == number)
+                FPress.Over = true;
+        },
+        Qt::QueuedConnection);
     const qsizetype at = Find(Event);
     if (at < 0) {
         FKeys.append({Event.nativeScanCode(), Event.key(), Widget, false});
@@ -205,7 +222,7 @@ void TKeyboard::Release(QWidget *Widget, const QKeyEvent &Event)
             FKeys.removeAt(at);
         }
     }
-    FRelease = TDelivery{FStamp, TKeyContent::Of(Event), Widget, !Widget, false, downIn};
+    FRelease = TDelivery{FStamp, FStamp, TKeyContent::Of(Event), Widget, !Widget, false, downIn, false};
 }
 
 // By scan code where the platform gives one: a key's code can differ between

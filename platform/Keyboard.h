@@ -35,6 +35,10 @@ public:
     // While a key release is delivered to Widget: whether its key went down
     // there (its press, or its repeats, arrived there last).
     bool WentDownIn(const QWidget *Widget) const;
+    // Whether a key press that reached Widget is being handled, the user's
+    // latest input: an edit that Widget makes now is that key's own (a digit
+    // typed, Ctrl+V), and its release is still to come.
+    bool PressUnderWayIn(const QWidget *Widget) const;
     // The keys (Qt key codes) down in Widget, in the order they went down.
     QList<int> KeysDownIn(const QWidget *Widget) const;
     // Takes the keys down in Widget away from it: they stay held, but no
@@ -95,9 +99,11 @@ private:
     // way by what the event says and by where it comes.
     struct TDelivery
     {
-        // Counts the events the filter has seen; the one of the delivery's
-        // last receiver. A window hands the event to its widget before any
-        // other event is delivered.
+        // The filter's count of the events it has seen, at the delivery's
+        // first receiver: the delivery's number.
+        quint64 Number = 0;
+        // The same count at its last receiver. A window hands the event to
+        // its widget before any other event is delivered.
         quint64 Stamp = 0;
         TKeyContent Content;
         // The widget it reached; null while it is at its window.
@@ -108,6 +114,8 @@ private:
         bool Repeat = false;
         // A release: where its key went down.
         QPointer<QWidget> DownIn;
+        // Every receiver has handled it.
+        bool Over = false;
     };
 
     bool SameDelivery(const QObject *Watched, const QKeyEvent &Event) const;
@@ -121,6 +129,9 @@ private:
     QList<quint32> FServerDown;
     QList<TServerRepeat> FServerRepeats;
     quint64 FStamp = 0;
+    // The stamp of the user's latest input: a key, the mouse, a drop, an
+    // input method's text.
+    quint64 FInputStamp = 0;
     TDelivery FPress;
     TDelivery FRelease;
 };

@@ -61,6 +61,8 @@ private slots:
     void keysDownConvertBeforeTheFocusLeaves();
     void accessibleEditsConvertAtOnce_data();
     void accessibleEditsConvertAtOnce();
+    void editWithoutItsKeyConvertsAtOnce_data();
+    void editWithoutItsKeyConvertsAtOnce();
     void writtenTextIsNeitherTypedNorConverted();
 };
 
@@ -299,6 +301,51 @@ void TestFieldInput::accessibleEditsConvertAtOnce()
     QCOMPARE(window.Conversions.first(), QStringLiteral("S '%1' typed ").arg(after));
     QCoreApplication::sendPostedEvents();
     QCOMPARE(window.Conversions.size(), 1);
+}
+
+void TestFieldInput::editWithoutItsKeyConvertsAtOnce_data()
+{
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<QStringList>("conversions");
+
+    // First holds 12 with the focus; before: what the keyboard did first,
+    // "shift" Shift pressed and still held, "switch" 5 pressed and the
+    // window switched away and back while it is held (its release goes to
+    // the other window). Then an assistive technology inserts 9 at the front.
+    QTest::newRow("Shift held meanwhile") << "shift" << QStringList{"F '912' typed "};
+    QTest::newRow("a key held over a window switch")
+        << "switch" << QStringList{"F '125' typed 2", "F '9125' typed "};
+}
+
+// A key's own edit converts at the key's release; an edit that another
+// hand makes while the key is held converts at once.
+void TestFieldInput::editWithoutItsKeyConvertsAtOnce()
+{
+    QFETCH(QString, before);
+    QFETCH(QStringList, conversions);
+
+    TInputWindow window;
+    window.First->SetText(u"12");
+    QVERIFY(window.ShowActive());
+    window.First->end(false);
+    QCoreApplication::sendPostedEvents();
+    window.Conversions.clear();
+
+    QWidget other;
+    if (before == "shift") {
+        QTest::keyPress(window.windowHandle(), Qt::Key_Shift);
+    } else {
+        QTest::keyPress(window.windowHandle(), Qt::Key_5);
+        other.show();
+        other.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&other));
+        window.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&window));
+    }
+    QAccessibleInterface *field = QAccessible::queryAccessibleInterface(window.First);
+    QVERIFY(field && field->editableTextInterface());
+    field->editableTextInterface()->insertText(0, QStringLiteral("9"));
+    QTRY_COMPARE(window.Conversions, conversions);
 }
 
 // What a rule writes through the input is no edit of the user's: it converts

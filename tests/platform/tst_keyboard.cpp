@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMouseEvent>
 #include <QTest>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -87,6 +88,7 @@ private slots:
     void serverReportsTellRepeats_data();
     void serverReportsTellRepeats();
     void keysTakenFromAWidgetGoDownWhereTheyRepeat();
+    void pressIsUnderWayWhileItIsHandled();
 
 private:
     std::unique_ptr<TKeyboard> FKeyboard;
@@ -233,6 +235,36 @@ void TestKeyboard::keysTakenFromAWidgetGoDownWhereTheyRepeat()
     QCoreApplication::sendEvent(FWindow->windowHandle(), &flagged);
     QVERIFY(repeat);
     QCOMPARE(FKeyboard->KeysDownIn(FWindow->Second), QList<int>{Qt::Key_7});
+}
+
+// An edit that the widget makes while its key press is handled is that
+// key's; once the program is back in its event loop, or once other input has
+// come meanwhile, the press is over, though the key is still held.
+void TestKeyboard::pressIsUnderWayWhileItIsHandled()
+{
+    QList<bool> underWay;
+    bool moveMouse = false;
+    new TLook(FWindow->First, [&](const QKeyEvent &Event) {
+        if (Event.type() != QEvent::KeyPress)
+            return;
+        underWay << FKeyboard->PressUnderWayIn(FWindow->First) << FKeyboard->PressUnderWayIn(FWindow->Second);
+        if (moveMouse) {
+            QMouseEvent move(QEvent::MouseMove, QPointF(5, 5), QPointF(5, 5), Qt::NoButton, Qt::NoButton,
+                             Qt::NoModifier);
+            QCoreApplication::sendEvent(FWindow->windowHandle(), &move);
+            underWay << FKeyboard->PressUnderWayIn(FWindow->First);
+        }
+    });
+    QTest::keyPress(FWindow->windowHandle(), Qt::Key_7);
+    QCoreApplication::sendPostedEvents();
+    QCOMPARE(underWay, QList<bool>({true, false}));
+    QVERIFY(!FKeyboard->PressUnderWayIn(FWindow->First));
+
+    underWay.clear();
+    moveMouse = true;
+    QTest::keyPress(FWindow->windowHandle(), Qt::Key_8);
+    QCOMPARE(underWay, QList<bool>({true, false, false}));
+    QCOMPARE(FKeyboard->KeysDownIn(FWindow->First), QList<int>({Qt::Key_7, Qt::Key_8}));
 }
 
 QTEST_MAIN(TestKeyboard)
