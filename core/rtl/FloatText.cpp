@@ -10,7 +10,9 @@ namespace {
 
 [[noreturn]] void RaiseNotAFloat(const UnicodeString &S)
 {
-    throw EConvertError(u"'" + S + u"' is not a valid floating point value");
+    // The text comes from the user (a paste): a newline or a right-to-left
+    // override in it must not break or turn round the sentence.
+    throw EConvertError(u"'" + QuotedText(S) + u"' is not a valid floating point value");
 }
 
 bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }

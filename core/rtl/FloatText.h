@@ -17,7 +17,8 @@ inline namespace CALORIMO_EXTENDED_NAMESPACE {
 // (at least one digit or the separator), an optional exponent, blanks. Gives the
 // extended value nearest to the decimal number written (ties to even); "-0" and
 // "-." give negative zero; magnitudes below the extended range give zero or a
-// subnormal. Raises EConvertError "'S' is not a valid floating point value" on
+// subnormal. Raises EConvertError "'S' is not a valid floating point value" (S
+// as QuotedText quotes it, SysUtils.h) on
 // any other text and on overflow. Leaves the caller's floating-point
 // environment as it found it.
 TExtended StrToFloat(const UnicodeString &S, const TFormatSettings &Settings);

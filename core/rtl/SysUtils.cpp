@@ -87,6 +87,60 @@ Exception::Exception(UnicodeString message)
 {
 }
 
+namespace {
+
+// Shown as symbols: what would end the line or the isolate around the text.
+bool ShownAsSymbol(char16_t c)
+{
+    return c < 0x20 || (c >= 0x7F && c <= 0x9F) || c == 0x2028 || c == 0x2029
+           || (c >= 0x2066 && c <= 0x2069);
+}
+
+// Whether c (a code point) sets the direction of what follows it: a
+// right-to-left letter (Hebrew, Arabic, Syriac, Thaana, NKo and the like,
+// their presentation forms, and the right-to-left scripts beyond the basic
+// plane) or a directional mark, embedding or override. The Arabic-Indic
+// digits are numbers, which follow the text around them.
+bool SetsDirection(char32_t c)
+{
+    const bool arabicDigit = (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
+    return (c >= 0x0590 && c <= 0x08FF && !arabicDigit) || (c >= 0xFB1D && c <= 0xFDFF)
+           || (c >= 0xFE70 && c <= 0xFEFF) || (c >= 0x10800 && c <= 0x10FFF)
+           || (c >= 0x1E800 && c <= 0x1EFFF) || c == 0x061C || c == 0x200E || c == 0x200F
+           || (c >= 0x202A && c <= 0x202E);
+}
+
+} // namespace
+
+UnicodeString QuotedText(const UnicodeString &text)
+{
+    UnicodeString quoted;
+    quoted.reserve(text.size());
+    bool isolate = false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i];
+        if (c < 0x20) {
+            quoted += char16_t(0x2400 + c);
+        } else if (c == 0x7F) {
+            quoted += char16_t(0x2421);
+        } else if (ShownAsSymbol(c)) {
+            static constexpr char16_t hex[] = u"0123456789ABCDEF";
+            quoted += u"<U+";
+            for (int shift = 12; shift >= 0; shift -= 4)
+                quoted += hex[(c >> shift) & 0xF];
+            quoted += u'>';
+        } else {
+            char32_t point = c;
+            if (c >= 0xD800 && c <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00
+                && text[i + 1] <= 0xDFFF)
+                point = 0x10000 + ((char32_t(c) - 0xD800) << 10) + (char32_t(text[i + 1]) - 0xDC00);
+            isolate = isolate || SetsDirection(point);
+            quoted += c;
+        }
+    }
+    return isolate ? u"\u2068" + quoted + u"\u2069" : quoted;
+}
+
 UnicodeString ErrorBoxText(const UnicodeString &message)
 {
     UnicodeString text = message;

@@ -64,6 +64,18 @@ public:
     using Exception::Exception;
 };
 
+// Text of the user's (a pasted field) as a message of the program quotes it:
+// exactly as it is, unless it holds characters that would break the
+// sentence around it onto another line or turn it round. Then each control
+// character is shown as a symbol (U+0000 to U+001F and U+007F as their
+// pictures, U+2400 to U+241F and U+2421: a newline shows as U+240A), and so
+// is each other character that breaks a line (U+0080 to U+009F, U+2028,
+// U+2029) or opens or closes a directional isolate (U+2066 to U+2069),
+// as "<U+XXXX>"; and a text that holds a right-to-left letter or any other
+// directional formatting character is isolated (U+2068 before it, U+2069
+// after it), so that it is laid out on its own inside the sentence.
+UnicodeString QuotedText(const UnicodeString &text);
+
 // The text the error box shows for an exception's message: the message, with
 // one '.' appended when it is not empty and its last character is above '.'
 // (U+002E). "abc" -> "abc."; "Done." / "Hi!" / "(x)" / "a " stay as they are.

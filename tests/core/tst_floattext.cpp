@@ -407,8 +407,13 @@ void TestFloatText::parseRejected()
         const TExtended v = StrToFloat(s, Separator(separator));
         QFAIL(("accepted as " + Hex(v)).c_str());
     } catch (const EConvertError &e) {
-        // The whole text, exactly as passed, between the quotes.
-        QCOMPARE(Q(e.Message()), "'" + text + "' is not a valid floating point value");
+        // The whole text between the quotes, as passed but for the control
+        // characters, which show as symbols (conversionErrorAsShown).
+        QString quoted = text;
+        for (QChar &c : quoted)
+            if (c.unicode() < 0x20)
+                c = QChar(0x2400 + c.unicode());
+        QCOMPARE(Q(e.Message()), "'" + quoted + "' is not a valid floating point value");
     }
 }
 
@@ -426,6 +431,49 @@ void TestFloatText::conversionErrorAsShown_data()
     QTest::newRow("non-ASCII kept as is")
         << QStringLiteral("\u00E9\U0001F600") << Dot
         << QStringLiteral("'\u00E9\U0001F600' is not a valid floating point value.");
+    QTest::newRow("Arabic-Indic digits kept as they are")
+        << QStringLiteral("\u0663\u0667") << Dot
+        << QStringLiteral("'\u0663\u0667' is not a valid floating point value.");
+
+    // Regression: a pasted newline broke the sentence over two lines, and a
+    // right-to-left override turned it round ("'.eulav tniop gnitaolf dilav
+    // a ton si '21"). Control characters show as their symbols; a text that
+    // can turn the direction is isolated (U+2068 ... U+2069).
+    QTest::newRow("37 and a newline")
+        << QStringLiteral("37\n") << Dot
+        << QStringLiteral("'37\u240A' is not a valid floating point value.");
+    QTest::newRow("37 and CR LF")
+        << QStringLiteral("37\r\n") << Dot
+        << QStringLiteral("'37\u240D\u240A' is not a valid floating point value.");
+    QTest::newRow("a tab and NUL")
+        << QString::fromUtf16(u"\t1\0", 3) << Dot
+        << QStringLiteral("'\u24091\u2400' is not a valid floating point value.");
+    QTest::newRow("DEL and a C1 next line")
+        << QStringLiteral("1\u007F\u0085") << Dot
+        << QStringLiteral("'1\u2421<U+0085>' is not a valid floating point value.");
+    QTest::newRow("line and paragraph separators")
+        << QStringLiteral("1\u20282\u2029") << Dot
+        << QStringLiteral("'1<U+2028>2<U+2029>' is not a valid floating point value.");
+    QTest::newRow("right-to-left override")
+        << QStringLiteral("\u202E12") << Dot
+        << QStringLiteral("'\u2068\u202E12\u2069' is not a valid floating point value.");
+    QTest::newRow("right-to-left mark")
+        << QStringLiteral("12\u200F") << Dot
+        << QStringLiteral("'\u206812\u200F\u2069' is not a valid floating point value.");
+    QTest::newRow("Hebrew letters")
+        << QStringLiteral("\u05D0\u05D1") << Dot
+        << QStringLiteral("'\u2068\u05D0\u05D1\u2069' is not a valid floating point value.");
+    QTest::newRow("right-to-left letters beyond the basic plane")
+        << QStringLiteral("\U00010800") << Dot
+        << QStringLiteral("'\u2068\U00010800\u2069' is not a valid floating point value.");
+    // An isolate's end in the text would end the program's isolate early,
+    // and the override after it would turn the rest of the sentence round.
+    QTest::newRow("pop directional isolate, then an override")
+        << QStringLiteral("1\u2069\u202E2") << Dot
+        << QStringLiteral("'\u20681<U+2069>\u202E2\u2069' is not a valid floating point value.");
+    QTest::newRow("isolates opened in the text")
+        << QStringLiteral("\u2066\u2067\u2068") << Dot
+        << QStringLiteral("'<U+2066><U+2067><U+2068>' is not a valid floating point value.");
 }
 
 void TestFloatText::conversionErrorAsShown()

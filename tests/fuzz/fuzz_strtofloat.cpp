@@ -291,7 +291,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Check(after == before, call + ": changed the caller's floating-point state from " + ShowState(before)
                                + " to " + ShowState(after));
     if (!parsed) {
-        const UnicodeString expected = u"'" + s + u"' is not a valid floating point value";
+        // The whole text between the quotes, shown as text (tst_floattext
+        // checks how QuotedText shows controls and directions).
+        const UnicodeString expected = u"'" + QuotedText(s) + u"' is not a valid floating point value";
         Check(message == expected, call + ": message " + Show(message));
     }
 

@@ -1,3 +1,4 @@
+#include "FloatText.h"
 #include "FormatSettings.h"
 #include "Forms.h"
 #include "QtStrings.h"
@@ -14,6 +15,8 @@
 #include <QMessageBox>
 #include <QPointer>
 #include <QSet>
+#include <QTextDocument>
+#include <QTextLayout>
 #include <QTest>
 #include <QTimer>
 #include <QWindow>
@@ -188,6 +191,8 @@ private slots:
     void handleException();
     void guardedEventEndsOnlyTheHandler();
     void defaultBoxShowsPlainText();
+    void boxShowsAPastedTextAsText_data();
+    void boxShowsAPastedTextAsText();
     void burstOfFailuresGivesOneBox_data();
     void burstOfFailuresGivesOneBox();
     void inputWhileTheBoxIsUpReachesOnlyTheBox();
@@ -345,6 +350,75 @@ void TestApplication::defaultBoxShowsPlainText()
     QCOMPARE(box->standardButton(box->buttons().front()), QMessageBox::Ok);
     QCOMPARE(box->windowModality(), Qt::ApplicationModal);
     QVERIFY(box->isVisible());
+
+    box->buttons().front()->click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(box.isNull());
+}
+
+void TestApplication::boxShowsAPastedTextAsText_data()
+{
+    QTest::addColumn<QString>("pasted");
+
+    // Regression: the box read "'.eulav tniop gnitaolf dilav a ton si '21".
+    QTest::newRow("right-to-left override") << QStringLiteral("\u202E12");
+    QTest::newRow("right-to-left embedding") << QStringLiteral("\u202B12");
+    QTest::newRow("isolate's end, then an override") << QStringLiteral("1\u2069\u202E2");
+    QTest::newRow("Hebrew at the start") << QStringLiteral("\u05D0\u05D1");
+    // Regression: "'37" on one line, "' is not a valid floating point value."
+    // on the next.
+    QTest::newRow("37 and a newline") << QStringLiteral("37\n");
+    QTest::newRow("37 and CR LF") << QStringLiteral("37\r\n");
+    QTest::newRow("a line separator") << QStringLiteral("3\u20287");
+}
+
+// Whatever a pasted text holds, the box's sentence reads left to right on one
+// line as the program wrote it: laid out as Qt lays out the box's text, its
+// own words stand in their order, after the quoted text.
+void TestApplication::boxShowsAPastedTextAsText()
+{
+    QFETCH(QString, pasted);
+
+    FApplication->SetErrorBox({});
+    try {
+        StrToFloat(ToUnicodeString(pasted), FApplication->FormatSettings());
+        QFAIL("accepted");
+    } catch (const Exception &e) {
+        Application->ShowException(e);
+    }
+    QCoreApplication::processEvents();
+    const QList<QMessageBox *> boxes = MessageBoxes();
+    QCOMPARE(boxes.size(), 1);
+    const QPointer<QMessageBox> box = boxes.front();
+    const QString text = box->text();
+    QVERIFY(text.endsWith(QStringLiteral("' is not a valid floating point value.")));
+
+    // One paragraph, as a plain-text label reads it, and nothing in it that
+    // breaks a line.
+    QTextDocument document;
+    document.setPlainText(text);
+    QCOMPARE(document.blockCount(), 1);
+    for (const char16_t breaks : {u'\n', u'\r', u'\v', u'\f', u'\u0085', u'\u2028', u'\u2029'})
+        QVERIFY2(!text.contains(QChar(breaks)), qPrintable(text));
+
+    QTextLayout layout(text, box->font());
+    QTextOption option;
+    option.setWrapMode(QTextOption::NoWrap);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine())
+        line.setLineWidth(100000);
+    layout.endLayout();
+    QCOMPARE(layout.lineCount(), 1);
+    const QTextLine line = layout.lineAt(0);
+    // Left to right: the opening quote, the closing one, then each word.
+    QList<int> order{0, int(text.lastIndexOf(u'\''))};
+    for (const QString &word : {QStringLiteral(" is "), QStringLiteral(" not "), QStringLiteral(" valid "),
+                                QStringLiteral(" floating "), QStringLiteral(" value")})
+        order << int(text.lastIndexOf(word)) + 1;
+    for (qsizetype i = 1; i < order.size(); ++i)
+        QVERIFY2(line.cursorToX(order.at(i - 1)) < line.cursorToX(order.at(i)),
+                 qPrintable(QStringLiteral("at %1 in %2").arg(order.at(i)).arg(text)));
 
     box->buttons().front()->click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
