@@ -3,6 +3,7 @@
 #include "Forms.h"
 #include "QtColors.h"
 #include "QtStrings.h"
+#include "Refusal.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -288,7 +289,8 @@ bool TzelEdit::Admits(const QString &Edited) const
 
 void TzelEdit::RefuseEdit()
 {
-    QApplication::beep();
+    ShowRefusal(this, QStringLiteral("Too long to paste here: the field takes at most %1 characters.")
+                          .arg(FMaxLength));
 }
 
 void TzelEdit::DoEnter()

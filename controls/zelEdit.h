@@ -77,7 +77,9 @@ protected:
     virtual void DoExit();
     virtual void KeyPress(char16_t &Key);
     virtual void KeyUp(int &Key, TShiftState Shift);
-    // A paste, drop or middle click that does not fit: the platform's beep.
+    // A paste, drop or middle click that does not fit: the platform's beep
+    // and a tooltip at the caret (Refusal.h), which shows where the beep
+    // sounds nothing.
     virtual void RefuseEdit();
 
     void focusInEvent(QFocusEvent *event) override;

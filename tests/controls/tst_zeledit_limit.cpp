@@ -9,6 +9,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QTest>
+#include <QToolTip>
 
 class TestZelEditLimit : public TZelEditTest
 {
@@ -18,6 +19,7 @@ private slots:
     void validatorOnlyAsks();
     void writtenTextIsNotCutToMaxLength();
     void refusedPastesBeepTypingDoesNot();
+    void refusedPasteIsShownWhereNothingSounds();
     void pasteAfterShorteningALongWrittenTextKeepsTheLimit_data();
     void pasteAfterShorteningALongWrittenTextKeepsTheLimit();
 };
@@ -166,6 +168,28 @@ void TestZelEditLimit::pasteAfterShorteningALongWrittenTextKeepsTheLimit()
     window.First->paste();
     QCOMPARE(window.First->text(), shown);
     QCOMPARE(window.First->MaxLength(), 10);
+}
+
+// Regression: a paste too long for the field was refused with no sign at all
+// on Wayland, where the platform's beep sounds nothing. The refusal is shown
+// in a tooltip at the field, which every platform shows.
+void TestZelEditLimit::refusedPasteIsShownWhereNothingSounds()
+{
+    QWidget window;
+    auto *edit = new TzelEdit(&window);
+    edit->SetMaxLength(10);
+    window.show();
+    window.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&window));
+    QCOMPARE(QApplication::focusWidget(), edit);
+
+    QApplication::clipboard()->setText(QString(1000, u'7'));
+    Click(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QString());
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(),
+             QStringLiteral("Too long to paste here: the field takes at most 10 characters."));
+    QToolTip::hideText();
 }
 
 QTEST_MAIN(TestZelEditLimit)
