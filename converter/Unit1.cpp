@@ -33,37 +33,13 @@ void CentreOver(QLabel *Label, const QWidget *Field)
     Label->setGeometry(left, Label->y(), size.width(), size.height());
 }
 
-// Tells a screen reader what the two fields hold once a rule is done with
-// them, also when it stops halfway: the minus key may already have rewritten
-// the field, and an exit rewrites the text the other field describes.
-class TDescribeWhenDone
-{
-public:
-    TDescribeWhenDone(TzelEdit &Celsius, TzelEdit &Fahrenheit)
-        : FCelsius(Celsius)
-        , FFahrenheit(Fahrenheit)
-    {
-    }
-    ~TDescribeWhenDone()
-    {
-        DescribePartner(FCelsius, FFahrenheit);
-        DescribePartner(FFahrenheit, FCelsius);
-    }
-    TDescribeWhenDone(const TDescribeWhenDone &) = delete;
-    TDescribeWhenDone &operator=(const TDescribeWhenDone &) = delete;
-
-private:
-    TzelEdit &FCelsius;
-    TzelEdit &FFahrenheit;
-};
-
 } // namespace
 
 TForm1::TForm1(QWidget *parent)
     : QWidget(parent)
     , ui(std::make_unique<Ui::TForm1>())
 {
-    ExposeConverterAsWindow();
+    InstallConverterAccessibility();
     ui->setupUi(this);
 
     Panel1 = ui->Panel1;
@@ -95,14 +71,14 @@ TForm1::TForm1(QWidget *parent)
     Q_ASSERT(Application);
     FCelsiusInput = std::make_unique<TFieldInput>(*Edit1, Application->Keyboard());
     FFahrenheitInput = std::make_unique<TFieldInput>(*Edit2, Application->Keyboard());
-    FRules = std::make_unique<TConverterRules>(*FCelsiusInput, *FFahrenheitInput,
+    // The rules write the fields through the screen reader's voice, which
+    // says what they wrote.
+    FVoice = std::make_unique<TConverterVoice>(*this, *Edit1, *FCelsiusInput, *Edit2, *FFahrenheitInput);
+    FRules = std::make_unique<TConverterRules>(FVoice->Celsius(), FVoice->Fahrenheit(),
                                                Application->FormatSettings());
     // "0" and "32" from the layout agree already; a key that changes nothing
     // (Tab, Shift, an arrow) must not rewrite them.
     FRules->Settle();
-    // A screen reader hears each field's partner from the start.
-    DescribePartner(*Edit1, *Edit2);
-    DescribePartner(*Edit2, *Edit1);
 
     BindEvents();
 }
@@ -134,13 +110,17 @@ void TForm1::BindEvents()
 // The keystroke filter; the field's input learns what goes in.
 void TForm1::Edit1KeyPress(QObject *, char16_t &Key)
 {
+    const char16_t typed = Key;
     FRules->KeyPress(TScale::Celsius, Key);
+    FVoice->Filtered(*Edit1, typed, Key);
     FCelsiusInput->KeyPress(Key);
 }
 
 void TForm1::Edit2KeyPress(QObject *, char16_t &Key)
 {
+    const char16_t typed = Key;
     FRules->KeyPress(TScale::Fahrenheit, Key);
+    FVoice->Filtered(*Edit2, typed, Key);
     FFahrenheitInput->KeyPress(Key);
 }
 
@@ -162,7 +142,7 @@ void TForm1::Edit2KeyUp(QObject *, int &, TShiftState)
 // failed): a key that changed nothing (an arrow, Shift) rewrites nothing.
 void TForm1::Convert(TScale Field, std::span<const std::size_t> Typed)
 {
-    const TDescribeWhenDone Describe(*Edit1, *Edit2);
+    const TConverterVoice::TConversion said(*FVoice, Field == TScale::Celsius ? *Edit1 : *Edit2);
     FRules->KeyUp(Field, Typed);
 }
 
@@ -176,12 +156,10 @@ void TForm1::Button1Click(QObject *)
 
 void TForm1::Edit1Exit(QObject *)
 {
-    const TDescribeWhenDone Describe(*Edit1, *Edit2);
     FRules->Exit(TScale::Celsius);
 }
 
 void TForm1::Edit2Exit(QObject *)
 {
-    const TDescribeWhenDone Describe(*Edit1, *Edit2);
     FRules->Exit(TScale::Fahrenheit);
 }

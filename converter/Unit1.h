@@ -16,6 +16,7 @@
 class QFrame;
 class QLabel;
 class QPushButton;
+class TConverterVoice;
 class TFieldInput;
 class TzelEdit;
 
@@ -60,6 +61,8 @@ private:
     // read and write the fields through them.
     std::unique_ptr<TFieldInput> FCelsiusInput;
     std::unique_ptr<TFieldInput> FFahrenheitInput;
+    // Says what the rules write, to a screen reader.
+    std::unique_ptr<TConverterVoice> FVoice;
     std::unique_ptr<TConverterRules> FRules;
 };
 

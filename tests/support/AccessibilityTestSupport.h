@@ -79,8 +79,10 @@ struct TAccessibleEventRecord
     QPointer<QObject> Object;
     // The states that changed (StateChanged only).
     QAccessible::State Changed;
-    // The object's description when the event came, and the new text of a
-    // TextUpdated event.
+    // The object's role, name and description when the event came, and the
+    // new text of a TextUpdated event.
+    QAccessible::Role Role = QAccessible::NoRole;
+    QString Name;
     QString Description;
     QString Text;
 };
@@ -128,6 +130,17 @@ public:
     }
     void Clear() { FEvents.clear(); }
 
+    // What the notifications shown so far said: each one's name, and its
+    // description after " | " when it has one.
+    QStringList Notices() const
+    {
+        QStringList said;
+        for (const TAccessibleEventRecord &event : FEvents)
+            if (event.Type == QAccessible::ObjectShow && event.Role == QAccessible::Notification)
+                said << (event.Description.isEmpty() ? event.Name : event.Name + QStringLiteral(" | ") + event.Description);
+        return said;
+    }
+
 private:
     static TAccessibilityListener *&Current()
     {
@@ -147,8 +160,11 @@ private:
             record.Changed = static_cast<QAccessibleStateChangeEvent *>(Event)->changedStates();
         if (Event->type() == QAccessible::TextUpdated)
             record.Text = static_cast<QAccessibleTextUpdateEvent *>(Event)->textInserted();
-        if (QAccessibleInterface *interface = Event->accessibleInterface())
+        if (QAccessibleInterface *interface = Event->accessibleInterface()) {
+            record.Role = interface->role();
+            record.Name = interface->text(QAccessible::Name);
             record.Description = interface->text(QAccessible::Description);
+        }
         listener->FEvents << record;
     }
 
