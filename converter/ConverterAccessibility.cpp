@@ -161,6 +161,16 @@ TConverterVoice::TConverterVoice(QWidget &Window, const QLineEdit &Celsius, TFie
 // watches.
 TConverterVoice::~TConverterVoice() = default;
 
+TFieldText &TConverterVoice::Celsius()
+{
+    return *FCelsius;
+}
+
+TFieldText &TConverterVoice::Fahrenheit()
+{
+    return *FFahrenheit;
+}
+
 void TConverterVoice::Filtered(const QLineEdit &Field, char16_t Typed, char16_t Key)
 {
     if (Key != Typed && Key != u'\0')

@@ -51,8 +51,8 @@ public:
     TConverterVoice(const TConverterVoice &) = delete;
     TConverterVoice &operator=(const TConverterVoice &) = delete;
 
-    TFieldText &Celsius() { return *FCelsius; }
-    TFieldText &Fahrenheit() { return *FFahrenheit; }
+    TFieldText &Celsius();
+    TFieldText &Fahrenheit();
 
     // After the keystroke filter: Key is what it made of Typed in Field.
     void Filtered(const QLineEdit &Field, char16_t Typed, char16_t Key);

@@ -126,20 +126,29 @@ void TestScreenReader::typedDigitsSpeakEachResultOnce()
     QCOMPARE(TSpokenLog::Holding(beforeWhereAmI, QStringLiteral("98.6 Fahrenheit")), 1);
 }
 
-// A paste with the middle button (no key release follows it) and Undo by its
-// key both convert, and both results are said.
+// A paste with the middle button into the field being typed in (no key
+// release follows it) and Undo by its key both convert, and both results are
+// said.
 void TestScreenReader::pasteAndUndoSpeakTheirResults()
 {
-    FDesktop.SetPrimarySelection("100");
-    QVERIFY2(FDesktop.Click(FDesktop.CentreOf(Converter, QStringLiteral("Edit2")), 2), FDesktop.Why());
-    QVERIFY2(WaitForFields(QStringLiteral("37.778"), QStringLiteral("100")), FDesktop.Why());
-    QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("37.778 Celsius")), FSpoken.Why());
-    const qsizetype afterPaste = FSpoken.Count();
+    const qsizetype tab = FSpoken.Count();
+    QVERIFY(Type({"Tab"}));
+    QVERIFY2(FSpoken.WaitFor(tab, QStringLiteral("0 Celsius")), FSpoken.Why());
+    FDesktop.SetPrimarySelection("1");
+    const std::optional<TProgramWindow> converter = FDesktop.State().Window(Converter);
+    QVERIFY(converter);
+    // Near the right end of the field, whose text stands right-aligned.
+    const QPoint end = converter->Centre(QStringLiteral("Edit2")) + QPoint(55, 0);
+    const qsizetype pasted = FSpoken.Count();
+    QVERIFY2(FDesktop.Click(end, 2), FDesktop.Why());
+    QVERIFY2(WaitForFields(QStringLiteral("160.56"), QStringLiteral("321")), FDesktop.Why());
+    QVERIFY2(FSpoken.WaitFor(pasted, QStringLiteral("160.56 Celsius")), FSpoken.Why());
+    const qsizetype undone = FSpoken.Count();
     FDesktop.Down("Control_L");
     FDesktop.Tap("z");
     FDesktop.Up("Control_L");
     QVERIFY2(WaitForFields(QStringLiteral("0"), QStringLiteral("32")), FDesktop.Why());
-    QVERIFY2(FSpoken.WaitFor(afterPaste, QStringLiteral("0 Celsius")), FSpoken.Why());
+    QVERIFY2(FSpoken.WaitFor(undone, QStringLiteral("0 Celsius")), FSpoken.Why());
 }
 
 // End, minus after 37: the field now holds -37, which is said, and so is the
