@@ -10,7 +10,7 @@
 //   manager has reported the frame (_NET_FRAME_EXTENTS, after the map), and
 //   has no request that centres the outer frame.
 // Covered by: tst_desktop (startsCentredByItsFrame), tst_dialogs
-//   (convertersSizeFollowsTheMonitorsDensity), tst_form1, tst_about.
+//   (convertersSizeFollowsTheMonitorsDensity), tst_form1_window, tst_about.
 // Drop when: Qt places a window by its frame before it is mapped (or the
 //   program leaves the place to the window manager, as Wayland does).
 // See docs/desktops/openbox.md.
