@@ -9,6 +9,7 @@
 #include "CreditMarkup.h"
 #include "Credits.h"
 #include "FieldRules.h"
+#include "FieldRulesModel.h"
 #include "FloatText.h"
 #include "FormatSettings.h"
 #include "Forms.h"
@@ -111,46 +112,10 @@ QString Quoted(const QString &s)
     return u'"' + s + u'"';
 }
 
-// What the error box shows for an exception.
-QString BoxText(const Exception &e)
+// What the error box shows for a rule's error.
+QString BoxText(const UnicodeString &message)
 {
-    return Q(ErrorBoxText(e.Message()));
-}
-
-QString ShortForm(TExtended value)
-{
-    return Q(FloatToStrF(value, ffGeneral, 5, 2, Application->FormatSettings()));
-}
-
-// The partner's text after a conversion from Text, or the error box's text if
-// the conversion fails.
-struct TOutcome
-{
-    QString Partner;
-    QString Error;
-};
-
-TOutcome ConversionOf(const QString &text, bool celsius)
-{
-    try {
-        const float value = text.isEmpty() || text == u"-" ? 0.0f : RoundToSingle(StrToFloat(U(text), Application->FormatSettings()));
-        const float converted = celsius ? CelsiusToFahrenheit(value) : FahrenheitToCelsius(value);
-        return {ShortForm(ExtendedFromSingle(converted)), {}};
-    } catch (const Exception &e) {
-        return {{}, BoxText(e)};
-    }
-}
-
-// The field's text after leaving it, or the error box's text.
-TOutcome NormalisationOf(const QString &text)
-{
-    const bool zero = text == u"-" || text.isEmpty()
-                      || (text.size() == 1 && text.front() == QChar(Application->FormatSettings().DecimalSeparator));
-    try {
-        return {ShortForm(StrToFloat(U(zero ? QStringLiteral("0") : text), Application->FormatSettings())), {}};
-    } catch (const Exception &e) {
-        return {{}, BoxText(e)};
-    }
+    return Q(ErrorBoxText(message));
 }
 
 QList<TScrollingCredits *> LiveCredits()
@@ -569,17 +534,10 @@ void TestSoak::randomKeystrokes()
     const auto text = [](TzelEdit *field) { return Q(field->Text()); };
     const auto indexOf = [&](QWidget *w) { return w == fields[0] ? 0 : w == fields[1] ? 1 : -1; };
 
-    // The text each field had when a rule last read or wrote it without
-    // failing: a key release converts only when the field's text differs from
-    // it (the window's set-up counts as such a moment).
-    QString settled[2] = {text(fields[0]), text(fields[1])};
-    QCOMPARE(settled[0], QStringLiteral("0"));
-    QCOMPARE(settled[1], QStringLiteral("32"));
-    // The text each field held when the two last agreed (a rule wrote it or
-    // converted it): a release on such a text converts all the same while
-    // the partner holds anything else, which repairs a partner left
-    // unreadable.
-    std::optional<QString> agreed[2] = {settled[0], settled[1]};
+    // What the rules promise, told what the user did to the texts.
+    TFieldRulesModel model(Application->FormatSettings());
+    QCOMPARE(text(fields[0]), Q(model.Text(0)));
+    QCOMPARE(text(fields[1]), Q(model.Text(1)));
 
     QStringList recent;
     int conversions = 0, convertErrors = 0, overflows = 0, exits = 0, longTexts = 0;
@@ -601,10 +559,10 @@ void TestSoak::randomKeystrokes()
             selStart = f->hasSelectedText() ? f->selectionStart() : f->cursorPosition();
             selEnd = f->hasSelectedText() ? f->selectionEnd() : f->cursorPosition();
         }
-        recent << QStringLiteral("#%1 %2 in %3: [%4] [%5] settled [%6] [%7] selection %8-%9")
+        recent << QStringLiteral("#%1 %2 in %3: [%4] [%5] selection %6-%7")
                       .arg(n)
                       .arg(action.Describe(), own < 0 ? QStringLiteral("Button1") : QStringLiteral("Edit%1").arg(own + 1),
-                           before[0], before[1], settled[0], settled[1])
+                           before[0], before[1])
                       .arg(selStart)
                       .arg(selEnd);
         if (recent.size() > 12)
@@ -651,20 +609,19 @@ void TestSoak::randomKeystrokes()
             if (own >= 0) {
                 // Leaving the field normalised it, or reported its text.
                 ++exits;
-                const TOutcome expected = NormalisationOf(before[own]);
-                if (expected.Error.isEmpty()) {
+                const TFieldRulesModel::TOutcome expected = model.Exit(own);
+                if (!expected.Error) {
                     SOAK_CHECK(pressErrors.isEmpty(), QStringLiteral("leaving the field reported an error"));
-                    SOAK_CHECK(pressed[own] == expected.Partner,
-                               QStringLiteral("left field should hold %1").arg(Quoted(expected.Partner)));
-                    settled[own] = pressed[own];
-                    agreed[own] = pressed[own];
+                    SOAK_CHECK(pressed[own] == Q(model.Text(own)),
+                               QStringLiteral("left field should hold %1").arg(Quoted(Q(model.Text(own)))));
                 } else {
-                    SOAK_CHECK(pressErrors.size() == 1 && pressErrors.first().first == expected.Error,
-                               QStringLiteral("leaving should report %1").arg(Quoted(expected.Error)));
+                    SOAK_CHECK(pressErrors.size() == 1 && pressErrors.first().first == BoxText(*expected.Error),
+                               QStringLiteral("leaving should report %1").arg(Quoted(BoxText(*expected.Error))));
                     SOAK_CHECK(pressed[own] == before[own], QStringLiteral("failed exit changed the field"));
                     ++convertErrors;
                 }
-                SOAK_CHECK(pressed[1 - own] == before[1 - own], QStringLiteral("leaving changed the partner"));
+                SOAK_CHECK(pressed[1 - own] == before[1 - own] && pressed[1 - own] == Q(model.Text(1 - own)),
+                           QStringLiteral("leaving changed the partner"));
             } else {
                 SOAK_CHECK(pressErrors.isEmpty() && pressed[0] == before[0] && pressed[1] == before[1],
                            QStringLiteral("leaving the button changed something"));
@@ -686,12 +643,15 @@ void TestSoak::randomKeystrokes()
                                                           : action.Key == Qt::Key_Return ? u'\r' : u'\x1b';
                     const char16_t kept = FilterKeystroke(U(old), key, Application->FormatSettings().DecimalSeparator);
                     const QString inserted = removed.left(selStart) + QChar(kept) + removed.mid(selStart);
-                    if (kept == u'\0')
+                    if (kept == u'\0') {
                         SOAK_CHECK(neu == old, QStringLiteral("a refused character changed the field"));
-                    else if (inserted.size() <= 10)
+                    } else if (inserted.size() <= 10) {
                         SOAK_CHECK(neu == inserted, QStringLiteral("expected %1 after typing").arg(Quoted(inserted)));
-                    else
+                        model.Edit(own, std::size_t(selStart), std::size_t(selEnd - selStart), UnicodeString(1, kept),
+                                   true);
+                    } else {
                         SOAK_CHECK(neu == old, QStringLiteral("typing beyond the limit changed the field"));
+                    }
                     break;
                 }
                 case TAction::Backspace:
@@ -701,6 +661,8 @@ void TestSoak::randomKeystrokes()
                     else
                         SOAK_CHECK(neu.size() + 1 == old.size() || neu == old,
                                    QStringLiteral("a deletion removed more than one character"));
+                    if (neu != old)
+                        model.EditWhole(own, U(neu));
                     break;
                 case TAction::Move:
                 case TAction::SelectAll:
@@ -717,6 +679,8 @@ void TestSoak::randomKeystrokes()
                     else
                         SOAK_CHECK(neu.size() <= std::max<qsizetype>(10, old.size()),
                                    QStringLiteral("a paste grew the field beyond its limit"));
+                    if (neu != old)
+                        model.EditWhole(own, U(neu));
                     break;
                 }
                 }
@@ -737,49 +701,33 @@ void TestSoak::randomKeystrokes()
         for (const auto &error : releaseErrors)
             SOAK_CHECK(error.second == Application->Title(), QStringLiteral("error box caption"));
 
-        if (now < 0) {
-            SOAK_CHECK(releaseErrors.isEmpty() && released[0] == pressed[0] && released[1] == pressed[1],
-                       QStringLiteral("a release on the button changed something"));
-        } else if ((pressed[now] == settled[now]
-                    && (pressed[now] != agreed[now] || pressed[1 - now] == agreed[1 - now]))
-                   || focusAfterPress != focus
-                   || (action.Kind == TAction::Paste && pressed[now] == before[now])) {
-            // (A paste from the menu that changed nothing announces nothing.)
-            // Nothing new to convert, or the key was pressed in another
-            // control (Tab's release in the field it moved to).
+        // Nothing reaches the rules on the button, nor from a key pressed in
+        // another control (Tab's release in the field it moved to), nor from
+        // a paste from the menu that changed nothing (it announces nothing).
+        const bool toRules = now >= 0 && focusAfterPress == focus
+                             && !(action.Kind == TAction::Paste && pressed[now] == before[now]);
+        const TFieldRulesModel::TOutcome expected = toRules ? model.KeyUp(now) : TFieldRulesModel::TOutcome{};
+        if (!expected.Ran) {
             SOAK_CHECK(releaseErrors.isEmpty() && released[0] == pressed[0] && released[1] == pressed[1],
                        QStringLiteral("a release converted a settled text"));
         } else {
             ++conversions;
-            const QString &field = released[now];
-            const TOutcome expected = ConversionOf(field, now == 0);
-            if (expected.Error.isEmpty()) {
+            if (!expected.Error) {
                 SOAK_CHECK(releaseErrors.isEmpty(), QStringLiteral("the conversion reported an error"));
-                SOAK_CHECK(released[1 - now] == expected.Partner,
-                           QStringLiteral("partner should show %1").arg(Quoted(expected.Partner)));
-                // The minus rule leaves no '-' but a leading sign and the
-                // exponent's.
-                for (qsizetype i = 1; i < field.size(); ++i)
-                    SOAK_CHECK(field[i] != u'-' || field[i - 1] == u'E' || field[i - 1] == u'e',
-                               QStringLiteral("a typed minus survived the release"));
-                settled[0] = released[0];
-                settled[1] = released[1];
-                agreed[0] = released[0];
-                agreed[1] = released[1];
             } else {
                 // QTest releases the modifiers after the key, each one more
                 // key release in the field; the text that failed is settled,
                 // so only the first reports it.
-                SOAK_CHECK(releaseErrors.size() == 1 && releaseErrors.first().first == expected.Error,
-                           QStringLiteral("the release should report %1 once").arg(Quoted(expected.Error)));
-                SOAK_CHECK(released[1 - now] == pressed[1 - now],
-                           QStringLiteral("a failed conversion changed the partner"));
-                // What the failing rule left (the minus rule's rewrite, or the
-                // text as it was) is settled, and agrees with nothing.
-                settled[now] = field;
-                agreed[now].reset();
-                ++(expected.Error.startsWith(u'\'') ? convertErrors : overflows);
+                SOAK_CHECK(releaseErrors.size() == 1 && releaseErrors.first().first == BoxText(*expected.Error),
+                           QStringLiteral("the release should report %1 once").arg(Quoted(BoxText(*expected.Error))));
+                ++(expected.Error->front() == u'\'' ? convertErrors : overflows);
             }
+            // The field as the minus rule left it, the partner converted
+            // into, or as it was where the rule failed.
+            SOAK_CHECK(released[now] == Q(model.Text(now)),
+                       QStringLiteral("the field should show %1").arg(Quoted(Q(model.Text(now)))));
+            SOAK_CHECK(released[1 - now] == Q(model.Text(1 - now)),
+                       QStringLiteral("partner should show %1").arg(Quoted(Q(model.Text(1 - now)))));
             if (released[1 - now].size() > 10)
                 ++longTexts;
         }

@@ -27,6 +27,7 @@
 
 #include "Conversions.h"
 #include "FloatText.h"
+#include "FieldRulesModel.h"
 #include "FormatSettings.h"
 #include "Forms.h"
 #include "SysUtils.h"
@@ -194,56 +195,37 @@ std::vector<TStep> RandomSequence(quint32 Seed, int Length)
     return steps;
 }
 
-// The two fields as the rules promise to keep them.
+// The two fields as the rules promise to keep them (FieldRulesModel.h), and
+// the keys and the focus of the window around them: a release is a
+// keystroke in the field where its key went down, and keys still down when
+// the focus leaves are released in the field first.
 class TModel
 {
 public:
-    TModel()
-    {
-        FSettings.DecimalSeparator = u'.';
-        FFields[0].Text = QStringLiteral("0");
-        FFields[1].Text = QStringLiteral("32");
-        for (TField &field : FFields)
-            field.Settled = field.Agreed = field.Text;
-    }
+    TModel() : FRules(Settings()) {}
 
-    QString Text(int Field) const { return FFields[Field].Text; }
-    const QStringList &Errors() const { return FErrors; }
+    QString Text(int Field) const { return Q(FRules.Text(Field)); }
+    QStringList Errors() const
+    {
+        QStringList errors;
+        for (const UnicodeString &message : FRules.Errors())
+            errors << Q(ErrorBoxText(message));
+        return errors;
+    }
     // 0 and 1 the fields, 2 the About button.
     int Focus() const { return FFocus; }
 
-    // The keystroke filter.
-    char16_t Filter(int Field, char16_t Key) const
-    {
-        if ((Key >= u'0' && Key <= u'9') || Key == u'-' || Key == Backspace)
-            return Key;
-        if (Key == u',' || Key == u'.')
-            return FFields[Field].Text.contains(QChar(FSettings.DecimalSeparator)) ? u'\0'
-                                                                                     : FSettings.DecimalSeparator;
-        return u'\0';
-    }
+    char16_t Filter(int Field, char16_t Key) const { return FRules.Filter(Field, Key); }
 
     // The user's edit left Text in Field; Typed: at which position it typed a
     // character (-1: none). Start..End is what the edit replaced.
     void Edit(int Field, const QString &Text, qsizetype Start, qsizetype End, qsizetype Inserted, qsizetype Typed)
     {
-        TField &field = FFields[Field];
-        std::vector<qsizetype> &typed = field.Typed;
-        std::erase_if(typed, [&](qsizetype i) { return i >= Start && i < End; });
-        for (qsizetype &i : typed)
-            if (i >= End)
-                i += Inserted - (End - Start);
-        if (Typed >= 0)
-            typed.push_back(Typed);
-        field.Text = Text;
+        FRules.Edit(Field, std::size_t(Start), std::size_t(End - Start), U(Text.mid(Start, Inserted)), Typed >= 0);
     }
     // An edit whose place is not known (Undo, Redo, a drop, a middle click):
     // whatever it brought is written.
-    void EditWhole(int Field, const QString &Text)
-    {
-        FFields[Field].Text = Text;
-        FFields[Field].Typed.clear();
-    }
+    void EditWhole(int Field, const QString &Text) { FRules.EditWhole(Field, U(Text)); }
 
     void Press(int Key)
     {
@@ -251,7 +233,7 @@ public:
             return;
         if (FDown.empty()) {
             FDownIn = FFocus;
-            FFields[FFocus].Before = FFields[FFocus].Text;
+            FBefore[FFocus] = Text(FFocus);
         }
         if (FDownIn == FFocus && std::find(FDown.begin(), FDown.end(), Key) == FDown.end())
             FDown.push_back(Key);
@@ -271,9 +253,8 @@ public:
     // A change that no key release follows, announced once the event is over.
     void Announce(int Field)
     {
-        KeyUp(Field);
-        FFields[Field].Typed.clear();
-        FFields[Field].Before = FFields[Field].Text;
+        FRules.KeyUp(Field);
+        FBefore[Field] = Text(Field);
     }
 
     // The focus moves to Next; Popup: a popup menu takes it for a while.
@@ -282,16 +263,16 @@ public:
         if (FFocus <= 1 && Next != FFocus) {
             const int left = FFocus;
             if (!FDown.empty() && FDownIn == left) {
-                const bool typed = FFields[left].Text != FFields[left].Before;
+                const bool typed = Text(left) != FBefore[left];
                 const std::size_t keys = FDown.size();
                 FDown.clear();
                 if (typed)
                     for (std::size_t i = 0; i < keys; ++i)
                         Announce(left);
             }
-            FFields[left].Typed.clear();
+            FRules.ForgetTyped(left);
             if (!Popup)
-                Exit(left);
+                FRules.Exit(left);
         }
         if (!Popup)
             FFocus = Next;
@@ -300,103 +281,19 @@ public:
     bool KeysDown() const { return !FDown.empty(); }
 
 private:
-    struct TField
+    static TFormatSettings Settings()
     {
-        QString Text;
-        std::optional<QString> Settled;
-        std::optional<QString> Agreed;
-        std::vector<qsizetype> Typed;
-        // The text before the keys down in it went down.
-        QString Before;
-    };
-
-    void Write(int Field, const QString &Text)
-    {
-        FFields[Field].Text = Text;
-        FFields[Field].Settled = Text;
-        FFields[Field].Typed.clear();
+        TFormatSettings settings;
+        settings.DecimalSeparator = u'.';
+        return settings;
     }
 
-    static bool Typed(const TField &Field, qsizetype At)
-    {
-        return std::find(Field.Typed.begin(), Field.Typed.end(), At) != Field.Typed.end();
-    }
-
-    // Runs a step of a rule that may fail as the program's would: the error
-    // is reported, the rule stops.
-    template<class F>
-    bool Reported(F &&Run)
-    {
-        try {
-            Run();
-            return false;
-        } catch (const Exception &e) {
-            FErrors << Q(ErrorBoxText(e.Message()));
-            return true;
-        }
-    }
-
-    QString Negated(float Value) const
-    {
-        const QString longForm = Q(FloatToStr(ExtendedFromSingle(Value), FSettings));
-        if (longForm.size() <= 8)
-            return longForm;
-        const qsizetype separator = longForm.indexOf(QChar(FSettings.DecimalSeparator));
-        if (!longForm.contains(u'E') && separator >= 0 && separator <= 8)
-            return longForm.left(8);
-        return Q(FloatToStrF(ExtendedFromSingle(Value), ffGeneral, 5, 2, FSettings));
-    }
-
-    void KeyUp(int Field)
-    {
-        TField &own = FFields[Field];
-        TField &partner = FFields[1 - Field];
-        QString text = own.Text;
-        if (own.Settled && text == *own.Settled
-            && (!own.Agreed || text != *own.Agreed || (partner.Agreed && partner.Text == *partner.Agreed)))
-            return;
-        own.Settled = text;
-        own.Agreed.reset();
-        Reported([&] {
-            for (qsizetype i = 1; i < text.size(); ++i) {
-                if (text[i] != u'-' || ((text[i - 1] == u'E' || text[i - 1] == u'e') && !Typed(own, i)))
-                    continue;
-                text.remove(i, 1);
-                Write(Field, text);
-                if (text == u"-") {
-                    text = QStringLiteral("0");
-                    Write(Field, text);
-                }
-                const float value = RoundToSingle(Negate(StrToFloat(U(text), FSettings)));
-                text = Negated(value);
-                Write(Field, text);
-                break;
-            }
-            const float value = text.isEmpty() || text == u"-" ? 0.0f : RoundToSingle(StrToFloat(U(text), FSettings));
-            const float converted = Field == 0 ? CelsiusToFahrenheit(value) : FahrenheitToCelsius(value);
-            Write(1 - Field, Q(FloatToStrF(ExtendedFromSingle(converted), ffGeneral, 5, 2, FSettings)));
-            partner.Agreed = partner.Text;
-            own.Settled = own.Agreed = text;
-        });
-    }
-
-    void Exit(int Field)
-    {
-        TField &own = FFields[Field];
-        if (own.Text == u"-" || own.Text.isEmpty() || own.Text == QString(QChar(FSettings.DecimalSeparator)))
-            Write(Field, QStringLiteral("0"));
-        Reported([&] {
-            Write(Field, Q(FloatToStrF(StrToFloat(U(own.Text), FSettings), ffGeneral, 5, 2, FSettings)));
-            own.Agreed = own.Text;
-        });
-    }
-
-    TFormatSettings FSettings;
-    std::array<TField, 2> FFields;
-    QStringList FErrors;
+    TFieldRulesModel FRules;
     int FFocus = 0;
     int FDownIn = -1;
     std::vector<int> FDown;
+    // Each field's text before the keys down in it went down.
+    std::array<QString, 2> FBefore;
 };
 
 int QtKey(char16_t Key)

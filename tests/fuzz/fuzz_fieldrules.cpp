@@ -21,6 +21,7 @@
 #include "FloatText.h"
 #include "FormatSettings.h"
 #include "FieldRules.h"
+#include "FieldRulesModel.h"
 #include "FuzzSupport.h"
 
 #include <algorithm>
@@ -104,23 +105,36 @@ std::optional<float> ReferenceConvert(TScale field, float x)
 }
 
 const char *Name(TScale f) { return f == TScale::Celsius ? "Celsius" : "Fahrenheit"; }
+int IndexOf(TScale f) { return static_cast<int>(f); }
 
+// The rules on two memory fields, beside the model of what they promise
+// (FieldRulesModel.h): after every rule both fields and the error must be
+// the model's.
 struct Session
 {
+    explicit Session(char16_t separator)
+        : Settings(WithSeparator(separator))
+        , Model(Settings)
+    {
+        Fields[0].Text = u"0";
+        Fields[1].Text = u"32";
+        Rules.Settle();
+    }
+
     TMemoryField Fields[2];
     TFormatSettings Settings;
     TConverterRules Rules{Fields[0], Fields[1], Settings};
-    // What a key release may take as already converted: the text a rule last
-    // wrote into the field, and the text its last key release left, whether
-    // that release converted or failed.
-    UnicodeString Settled[2];
-    UnicodeString Released[2];
-    // The text each field held when the two last agreed: a rule wrote it, or
-    // converted it into the partner.
-    std::optional<UnicodeString> Agreed[2];
+    TFieldRulesModel Model;
     std::string Log; // the actions so far, for the report
 
-    TMemoryField &Of(TScale f) { return Fields[static_cast<int>(f)]; }
+    static TFormatSettings WithSeparator(char16_t separator)
+    {
+        TFormatSettings settings;
+        settings.DecimalSeparator = separator;
+        return settings;
+    }
+
+    TMemoryField &Of(TScale f) { return Fields[IndexOf(f)]; }
 
     std::string State()
     {
@@ -145,12 +159,10 @@ struct Session
         } catch (...) {
             Fail(what + ": threw something other than EConvertError or EOverflow" + State());
         }
-        for (int i = 0; i < 2; ++i)
-            if (Fields[i].Written)
-                Settled[i] = Fields[i].Text;
         return message;
     }
 
+    // The rule's message for the text it failed on, which it left in f.
     void CheckConvertError(const std::string &what, const UnicodeString &message, TScale f)
     {
         if (message == u"Floating point overflow")
@@ -159,25 +171,10 @@ struct Session
         Check(message == expected, what + ": message " + Show(message) + ", expected " + Show(expected) + State());
     }
 
-    // The value the partner shows the conversion of: zero for an empty field
-    // or a lone '-', the number parse rounded to single otherwise. nullopt
-    // when reading or converting the text fails.
-    std::optional<UnicodeString> ExpectedPartner(TScale f)
+    // The conversion functions against the arithmetic done here in long
+    // double, overflow included.
+    void CheckConversion(TScale f, float value)
     {
-        const UnicodeString &text = Of(f).Text;
-        float value = 0;
-        if (!text.empty() && text != u"-") {
-            long double parsed;
-            try {
-                parsed = LongDoubleFromExtended(StrToFloat(text, Settings));
-            } catch (const EConvertError &) {
-                return std::nullopt;
-            }
-            const auto single = ToSingle(parsed);
-            if (!single)
-                return std::nullopt;
-            value = *single;
-        }
         const auto converted = ReferenceConvert(f, value);
         float library = 0;
         bool overflow = false;
@@ -189,81 +186,58 @@ struct Session
         const std::string call = std::string(f == TScale::Celsius ? "CelsiusToFahrenheit(" : "FahrenheitToCelsius(")
             + Show(static_cast<long double>(value)) + ")";
         Check(overflow == !converted, call + (overflow ? " overflows" : " does not overflow"));
-        if (!converted)
-            return std::nullopt;
-        Check(std::memcmp(&library, &*converted, sizeof library) == 0,
-              call + " = " + Show(static_cast<long double>(library)) + ", expected "
-                  + Show(static_cast<long double>(*converted)));
-        return FloatToStrF(ExtendedFromSingle(*converted), ffGeneral, 5, 2, Settings);
+        if (converted)
+            Check(std::memcmp(&library, &*converted, sizeof library) == 0,
+                  call + " = " + Show(static_cast<long double>(library)) + ", expected "
+                      + Show(static_cast<long double>(*converted)));
     }
 
-    // A key release in f, the keys it ends having typed at the positions
-    // typed; no typed: an edit without a key (a paste).
-    void KeyUp(TScale f, const std::optional<std::vector<std::size_t>> &typed)
+    // What the rule did against what the model says it does.
+    void Compare(const std::string &what, TScale f, const std::optional<UnicodeString> &message,
+                 const TFieldRulesModel::TOutcome &expected)
     {
-        const TScale partner = f == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
-        const int i = static_cast<int>(f);
-        const UnicodeString ownBefore = Of(f).Text;
-        const UnicodeString partnerBefore = Of(partner).Text;
-        // A text the partner agreed with rests only while the partner still
-        // shows what it agreed with; one that failed rests whatever the
-        // partner shows.
-        const bool mayRest = (ownBefore == Settled[i] || ownBefore == Released[i])
-                             && (ownBefore != Agreed[i] || partnerBefore == Agreed[static_cast<int>(partner)]);
-        const std::string what = std::string(typed ? "KeyUp(" : "Edited(") + Name(f) + ")";
-        const auto message = Run(what, [&] {
-            if (typed)
-                Rules.KeyUp(f, *typed);
-            else
-                Rules.KeyUp(f);
-        });
-        Log += typed ? " keyup" : " edited";
-
-        if (message) {
+        if (message)
             CheckConvertError(what, *message, f);
-            Check(Of(partner).Text == partnerBefore, what + ": the partner changed although the rule failed" + State());
-            Agreed[i].reset();
-            // The failing text is settled: its error shows once.
-            Released[i] = Of(f).Text;
-            return;
-        }
-        if (mayRest && Of(f).Text == ownBefore && Of(partner).Text == partnerBefore && !Of(partner).Written)
-            return; // a settled text converts nothing
+        if (message != expected.Error)
+            Fail(what + ": " + (message ? "raised " + Show(*message) : std::string("raised nothing")) + ", expected "
+                 + (expected.Error ? Show(*expected.Error) : std::string("nothing")) + State());
+        for (const TScale field : {TScale::Celsius, TScale::Fahrenheit})
+            Check(Of(field).Text == Model.Text(IndexOf(field)),
+                  what + ": " + Name(field) + " shows " + Show(Of(field).Text) + ", expected "
+                      + Show(Model.Text(IndexOf(field))) + State());
+        if (!expected.Ran)
+            Check(!Fields[0].Written && !Fields[1].Written, what + ": wrote although nothing was new" + State());
+        if (expected.Converted)
+            CheckConversion(f, *expected.Converted);
+    }
 
-        Released[i] = Of(f).Text;
-        const auto expected = ExpectedPartner(f);
-        Check(expected.has_value(), what + ": succeeded although its field's text cannot be converted" + State());
-        Check(Of(partner).Text == *expected,
-              what + ": the partner shows " + Show(Of(partner).Text) + ", expected " + Show(*expected) + State());
-        Agreed[i] = Of(f).Text;
-        Agreed[static_cast<int>(partner)] = Of(partner).Text;
+    // A key release in f, passing where keys typed since the last one; typed
+    // false: a change announced without a key, in which nothing counts as
+    // typed.
+    void KeyUp(TScale f, bool typed)
+    {
+        const std::string what = std::string(typed ? "KeyUp(" : "Edited(") + Name(f) + ")";
+        if (!typed)
+            Model.ForgetTyped(IndexOf(f));
+        const std::vector<std::size_t> positions = Model.TypedPositions(IndexOf(f));
+        const auto message = Run(what, [&] { Rules.KeyUp(f, positions); });
+        Log += typed ? " keyup" : " edited";
+        Compare(what, f, message, Model.KeyUp(IndexOf(f)));
     }
 
     void Exit(TScale f)
     {
-        const TScale partner = f == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
-        const UnicodeString partnerBefore = Of(partner).Text;
-        UnicodeString source = Of(f).Text;
-        if (source.empty() || source == u"-" || (source.size() == 1 && source[0] == Settings.DecimalSeparator))
-            source = u"0";
-        std::optional<UnicodeString> expected;
-        try {
-            expected = FloatToStrF(StrToFloat(source, Settings), ffGeneral, 5, 2, Settings);
-        } catch (const EConvertError &) {
-        }
         const std::string what = std::string("Exit(") + Name(f) + ") of " + Show(Of(f).Text);
         const auto message = Run(what, [&] { Rules.Exit(f); });
         Log += " exit";
-        Check(Of(partner).Text == partnerBefore, what + ": changed the partner" + State());
-        if (message) {
-            CheckConvertError(what, *message, f);
-            Check(!expected, what + ": failed on a readable text" + State());
-            Check(Of(f).Text == source, what + ": left " + Show(Of(f).Text) + State());
-        } else {
-            Check(expected.has_value(), what + ": accepted an unreadable text" + State());
-            Check(Of(f).Text == *expected, what + ": wrote " + Show(Of(f).Text) + ", expected " + Show(*expected) + State());
-            Agreed[static_cast<int>(f)] = Of(f).Text;
-        }
+        Compare(what, f, message, Model.Exit(IndexOf(f)));
+    }
+
+    // The user's edit, told to the model as well.
+    void Edit(TScale f, std::size_t at, std::size_t removed, const UnicodeString &inserted, bool keyTyped)
+    {
+        Of(f).Text.replace(at, removed, inserted);
+        Model.Edit(IndexOf(f), at, removed, inserted, keyTyped);
     }
 };
 
@@ -280,12 +254,15 @@ struct Caret
         if (Position + Selected > text.size())
             Selected = text.size() - Position;
     }
-    // What does not fit is refused whole, selection and all.
-    void Replace(UnicodeString &text, const UnicodeString &with)
+    // What does not fit is refused whole, selection and all; an edit that
+    // changes the text goes to the session.
+    void Replace(Session &s, TScale f, const UnicodeString &with, bool keyTyped)
     {
+        const UnicodeString &text = s.Of(f).Text;
         if (!with.empty() && text.size() - Selected + with.size() > MaxLength)
             return;
-        text.replace(Position, Selected, with);
+        if (UnicodeString(text).replace(Position, Selected, with) != text)
+            s.Edit(f, Position, Selected, with, keyTyped);
         Position += with.size();
         Selected = 0;
     }
@@ -299,34 +276,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const UnicodeString &script = in.Text;
     const char16_t separator = (in.Control & 1) ? u',' : u'.';
 
-    Session s;
-    s.Settings.DecimalSeparator = separator;
-    s.Fields[0].Text = u"0";
-    s.Fields[1].Text = u"32";
-    s.Rules.Settle();
-    s.Settled[0] = u"0";
-    s.Settled[1] = u"32";
-    s.Agreed[0] = s.Settled[0];
-    s.Agreed[1] = s.Settled[1];
+    Session s(separator);
     s.Log = std::string(" separator '") + static_cast<char>(separator) + "';";
 
     TScale focus = (in.Control & 2) ? TScale::Fahrenheit : TScale::Celsius;
     Caret caret{s.Of(focus).Text.size(), 0};
     bool hold = false;
-    // The text the keys down started from, and where they typed since the
-    // last release (a release passes that to the rules, and the keys still
-    // down start again from what the release left).
+    // The text the keys down started from (a release passes where they typed
+    // since the last release to the rules, and the keys still down start
+    // again from what the release left).
     std::optional<UnicodeString> keysStart;
-    std::vector<std::size_t> typed;
-    // The field's text had Count characters at At replaced by Size others.
-    const auto follow = [&typed](std::size_t At, std::size_t Count, std::size_t Size) {
-        std::erase_if(typed, [&](std::size_t i) { return i >= At && i < At + Count; });
-        for (std::size_t &i : typed)
-            if (i >= At + Count)
-                i = i - Count + Size;
-    };
     const auto release = [&] {
-        s.KeyUp(focus, std::exchange(typed, {}));
+        s.KeyUp(focus, true);
         keysStart.reset();
         if (hold)
             keysStart = s.Of(focus).Text;
@@ -343,7 +304,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
                     release();
             }
             keysStart.reset();
-            typed.clear();
             s.Exit(focus);
             focus = focus == TScale::Celsius ? TScale::Fahrenheit : TScale::Celsius;
             caret = Caret{s.Of(focus).Text.size(), 0};
@@ -358,16 +318,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             const std::size_t n = std::min<std::size_t>(u & 0xFu, script.size() - k - 1);
             const UnicodeString pasted = script.substr(k + 1, n);
             k += n;
-            const Caret at = caret;
-            caret.Replace(s.Of(focus).Text, pasted);
-            if (s.Of(focus).Text != before)
-                follow(at.Position, at.Selected, pasted.size());
+            caret.Replace(s, focus, pasted, false);
             s.Log += " paste " + Show(pasted);
             // No key release follows a paste from the menu: the field
             // converts right after it, which may rewrite the text, and the
             // keys still down start again from there.
-            s.KeyUp(focus, std::nullopt);
-            typed.clear();
+            s.KeyUp(focus, false);
             if (keysStart)
                 keysStart = s.Of(focus).Text;
             if (s.Of(focus).Written)
@@ -401,23 +357,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             Check(fault.empty(), "KeyPress of U+" + std::to_string(u) + " gave U+" + std::to_string(key)
                                      + ": " + fault + s.State());
             Check(FilterKeystroke(before, u, separator) == key, "FilterKeystroke disagrees with KeyPress" + s.State());
+            Check(s.Model.Filter(IndexOf(focus), u) == key,
+                  "KeyPress of U+" + std::to_string(u) + " gave U+" + std::to_string(key) + ", the model U+"
+                      + std::to_string(s.Model.Filter(IndexOf(focus), u)) + s.State());
             if (key == u'\b') {
-                UnicodeString &text = s.Of(focus).Text;
                 if (caret.Selected > 0) {
-                    text.erase(caret.Position, caret.Selected);
-                    follow(caret.Position, caret.Selected, 0);
+                    s.Edit(focus, caret.Position, caret.Selected, {}, false);
                     caret.Selected = 0;
                 } else if (caret.Position > 0) {
-                    text.erase(--caret.Position, 1);
-                    follow(caret.Position, 1, 0);
+                    s.Edit(focus, --caret.Position, 1, {}, false);
                 }
             } else if (key != u'\0') {
-                const Caret at = caret;
-                caret.Replace(s.Of(focus).Text, UnicodeString(1, key));
-                if (s.Of(focus).Text != before) {
-                    follow(at.Position, at.Selected, 1);
-                    typed.push_back(at.Position);
-                }
+                caret.Replace(s, focus, UnicodeString(1, key), true);
             }
             // Typing keeps a field readable: at most one separator, and no
             // character that a number cannot hold.
