@@ -9,6 +9,7 @@
 #include "Graphics.h"
 #include "QtColors.h"
 
+#include <QApplication>
 #include <QFontMetrics>
 #include <QHash>
 #include <QImage>
@@ -167,6 +168,42 @@ inline int PixelHeight(const QString &family, int pixels)
     QFont font(family);
     font.setPixelSize(pixels);
     return QFontMetrics(font).height();
+}
+
+// The measures the credits' tests reckon in: H the control's height as made;
+// L20 "A" in the credits font (Tahoma) at 20 px, which the scrolling tests set
+// so that it differs from L'; LPrime (L') the control's own canvas before its
+// first tick, the platform font at 11 px; L11 the credits font as made.
+constexpr int H = 201;
+
+inline int L20()
+{
+    return PixelHeight(QStringLiteral("Tahoma"), 20);
+}
+
+inline int LPrime()
+{
+    return PixelHeight(QApplication::font().family(), 11);
+}
+
+inline int L11()
+{
+    return PixelHeight(QStringLiteral("Tahoma"), 11);
+}
+
+// The error box's text for a malformed number in a colour clause.
+inline QString NotInteger(const QString &s)
+{
+    return QStringLiteral("''%1'' is not a valid integer value.").arg(s);
+}
+
+// The application object of a test, its error box recording into Shown what
+// it would show.
+inline std::unique_ptr<TApplication> RecordingApplication(QStringList &Shown)
+{
+    auto application = std::make_unique<TApplication>();
+    application->SetErrorBox([&Shown](const QString &Text, const QString &) { Shown << Text; });
+    return application;
 }
 
 // Largest difference of a colour channel between two images of one size.
