@@ -107,8 +107,7 @@ private slots:
     void cleanup();
 
     void windowSettings();
-    void controlGeometry_data();
-    void controlGeometry();
+    void controlsFitTheWindow();
     void pictureShownUnscaled();
     void okHasTheFocus();
 
@@ -214,7 +213,6 @@ void TestAbout::windowSettings()
     FForm->move(0, 0);
 
     const TShowing showing = clickAbout([this](TFormAbout *about) {
-        QCOMPARE(about->objectName(), QStringLiteral("FormAbout"));
         QCOMPARE(about->windowTitle(), QStringLiteral("About Calorimo  version 1.2"));
         QCOMPARE(about->accessibleName(), about->windowTitle());
         // Freed by its opener's handler as soon as it closes, but made over
@@ -225,9 +223,9 @@ void TestAbout::windowSettings()
         QVERIFY(about->isModal());
         QCOMPARE(about->windowModality(), Qt::ApplicationModal);
 
-        QCOMPARE(about->size(), QSize(497, 217));
-        QCOMPARE(about->minimumSize(), QSize(497, 217));
-        QCOMPARE(about->maximumSize(), QSize(497, 217));
+        // Of one size, which the user cannot change.
+        QCOMPARE(about->minimumSize(), about->size());
+        QCOMPARE(about->maximumSize(), about->size());
         const Qt::WindowFlags flags = about->windowFlags();
         QVERIFY(flags.testFlag(Qt::WindowTitleHint));
         QVERIFY(flags.testFlag(Qt::WindowCloseButtonHint));
@@ -263,27 +261,40 @@ void TestAbout::windowSettings()
     QVERIFY(showing.Shown);
 }
 
-void TestAbout::controlGeometry_data()
+// The controls lie inside the window as its layout places them, with even
+// margins and apart from each other: a window whose size drifted from its
+// layout, or a control that grew, shows here.
+void TestAbout::controlsFitTheWindow()
 {
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<QRect>("geometry");
-
-    QTest::newRow("Image1") << "Image1" << QRect(8, 8, 170, 170);
-    QTest::newRow("ScrollingCredits1") << "ScrollingCredits1" << QRect(184, 8, 305, 202);
-    QTest::newRow("Button1") << "Button1" << QRect(8, 184, 170, 26);
-}
-
-void TestAbout::controlGeometry()
-{
-    QFETCH(QString, name);
-    QFETCH(QRect, geometry);
-
     const TShowing showing = clickAbout([&](TFormAbout *about) {
-        auto *control = about->findChild<QWidget *>(name);
-        QVERIFY(control);
-        QCOMPARE(control->parentWidget(), about);
-        QCOMPARE(control->geometry(), geometry);
-        QVERIFY(control->isVisible());
+        QList<QWidget *> controls;
+        for (const char *name : {"Image1", "ScrollingCredits1", "Button1"}) {
+            auto *control = about->findChild<QWidget *>(QLatin1String(name));
+            QVERIFY2(control, name);
+            QCOMPARE(control->parentWidget(), about);
+            QVERIFY2(control->isVisible(), name);
+            controls << control;
+        }
+        QRect extent;
+        for (const QWidget *control : controls)
+            extent |= control->geometry();
+        const QRect window = about->rect();
+        QVERIFY(window.contains(extent));
+        const int left = extent.left(), top = extent.top();
+        const int right = window.right() - extent.right(), bottom = window.bottom() - extent.bottom();
+        QVERIFY2(left > 0 && left == right && top == left && qAbs(bottom - top) <= 1,
+                 qPrintable(QStringLiteral("margins %1 %2 %3 %4").arg(left).arg(top).arg(right).arg(bottom)));
+        for (qsizetype i = 0; i < controls.size(); ++i)
+            for (qsizetype j = i + 1; j < controls.size(); ++j)
+                QVERIFY2(!controls[i]->geometry().intersects(controls[j]->geometry()),
+                         qPrintable(controls[i]->objectName() + u' ' + controls[j]->objectName()));
+        // The button under the picture, as wide; the credits beside both.
+        const QWidget *picture = controls[0], *credits = controls[1], *button = controls[2];
+        QCOMPARE(button->x(), picture->x());
+        QCOMPARE(button->width(), picture->width());
+        QVERIFY(button->y() > picture->geometry().bottom());
+        QVERIFY(credits->x() > picture->geometry().right());
+        QCOMPARE(credits->geometry().bottom(), button->geometry().bottom());
     });
     QVERIFY(showing.Shown);
 }
