@@ -1,6 +1,6 @@
 // The scrolling credits on a screen of high density. ctest runs this program
 // at scale factors above 1 (QT_SCALE_FACTOR); the frames at ordinary density
-// are tst_credits'. A frame is composed at the screen's density, so its text
+// are tst_credits_frame's. A frame is composed at the screen's density, so its text
 // is drawn at the screen's detail, while everything the control measures,
 // reports and times stays in logical pixels.
 
