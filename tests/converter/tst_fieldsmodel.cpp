@@ -3,25 +3,19 @@
 // Tab, Shift+Tab and clicks, pastes by key, menu, middle button and drop,
 // Undo and Redo by key and menu and an input method's commits go to the real
 // window, and after every step both fields and the errors reported are
-// compared with what a model of the fields' rules, written out here, says.
+// compared with what the model of the fields' rules (FieldRulesModel.h)
+// says, told what the user did.
 //
-// The model keeps what the rules promise: the keystroke filter, the minus
-// rule (a minus typed by the minus key flips the sign wherever it stands
-// after the first character; a written one only when it is no exponent's
-// sign; one per release, the negated text cut to 8 characters of the long
-// form unless that would cut off an exponent or integer digits), the
-// conversion into the partner, the exit normalisation, a release that finds
-// its text settled converts nothing unless the partner holds something else,
-// a text whose conversion failed reports once, and keys still down when the
-// focus leaves are released in the field first. It uses the number texts
-// and the conversion functions, which have tests of their own. What the base
-// edit does by itself (where Undo, a drop or a middle click leaves the text,
+// Around that model this test keeps what the window adds: a release is a
+// keystroke in the field where its key went down, and keys still down when
+// the focus leaves are released in the field first. What the base edit
+// does by itself (where Undo, a drop or a middle click leaves the text,
 // where the caret stands) is read from the window, never predicted.
 //
 // The user of the sequences never types or pastes past the fields' limit of
 // 10 characters: refusing such edits has its own tests.
 //
-// CALORIMO_MODEL_RUNS sets the number of sequences (300), CALORIMO_MODEL_SEED
+// CALORIMO_MODEL_RUNS sets the number of sequences (400), CALORIMO_MODEL_SEED
 // the first one's seed; a failure prints the seed of the sequence and the
 // shortest part of it that still fails.
 
