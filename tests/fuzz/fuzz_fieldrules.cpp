@@ -167,7 +167,7 @@ struct Session
     {
         if (message == u"Floating point overflow")
             return;
-        const UnicodeString expected = u"'" + Of(f).Text + u"' is not a valid floating point value";
+        const UnicodeString expected = u"'" + QuotedText(Of(f).Text) + u"' is not a valid floating point value";
         Check(message == expected, what + ": message " + Show(message) + ", expected " + Show(expected) + State());
     }
 
