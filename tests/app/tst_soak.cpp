@@ -641,7 +641,7 @@ void TestSoak::randomKeystrokes()
                 case TAction::Type: {
                     const char16_t key = action.Character ? char16_t(action.Character)
                                                           : action.Key == Qt::Key_Return ? u'\r' : u'\x1b';
-                    const char16_t kept = FilterKeystroke(U(old), key, Application->FormatSettings().DecimalSeparator);
+                    const char16_t kept = model.Filter(own, key);
                     const QString inserted = removed.left(selStart) + QChar(kept) + removed.mid(selStart);
                     if (kept == u'\0') {
                         SOAK_CHECK(neu == old, QStringLiteral("a refused character changed the field"));
