@@ -3,6 +3,7 @@
 #include "Forms.h"
 #include "QtColors.h"
 #include "QtStrings.h"
+#include "RedoCaret.h"
 #include "Refusal.h"
 
 #include <QApplication>
@@ -371,7 +372,7 @@ void TzelEdit::focusOutEvent(QFocusEvent *event)
 // A key press: what it types passes KeyPress first, one character at a time.
 void TzelEdit::keyPressEvent(QKeyEvent *event)
 {
-    KeepCaretInText();
+    KeepCaretInText(*this);
     const QString typed = IsEditCommand(event) ? QString() : TypedText(event);
     if (typed.isEmpty()) {
         QLineEdit::keyPressEvent(event);
@@ -395,15 +396,6 @@ void TzelEdit::keyPressEvent(QKeyEvent *event)
         event->setAccepted(TypeCharacter(c.unicode(), shift));
 }
 
-// Redo in QLineEdit can leave the caret past the end of the text (paste abc
-// over 0, type 5, Undo twice, Redo: abc with the caret at 4), and what is
-// typed then goes in after a blank it pads the text with.
-void TzelEdit::KeepCaretInText()
-{
-    if (cursorPosition() > text().size())
-        setCursorPosition(int(text().size()));
-}
-
 bool TzelEdit::TypeCharacter(char16_t Key, bool ShiftDown)
 {
     const QScopedValueRollback<std::optional<TTyping>> typing(FTyping, TTyping{ShiftDown});
@@ -423,7 +415,7 @@ bool TzelEdit::Insert(char16_t Key)
 // composed, a replacement) goes to the edit first. No key release follows.
 void TzelEdit::inputMethodEvent(QInputMethodEvent *event)
 {
-    KeepCaretInText();
+    KeepCaretInText(*this);
     const QString committed = event->commitString();
     if (committed.isEmpty()) {
         QLineEdit::inputMethodEvent(event);

@@ -111,7 +111,6 @@ private:
     // false if the edit ignored it.
     bool TypeCharacter(char16_t Key, bool ShiftDown);
     bool Insert(char16_t Key);
-    void KeepCaretInText();
 
     TColor FOldBackColor = 0;
     TColor FColorOnEnter = 0;
