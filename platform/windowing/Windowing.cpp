@@ -9,6 +9,7 @@
 #include "WaylandMinimise.h"
 
 #ifdef CALORIMO_X11
+#include "X11BlockedClose.h"
 #include "X11DialogKeys.h"
 #include "X11Framing.h"
 #include "X11WindowDestroyed.h"
@@ -102,6 +103,7 @@ void UseDialogWorkarounds(TDialogSession &Session)
     if (OnX11()) {
 #ifdef CALORIMO_X11
         HandBlockedX11KeysToDialog(Session);
+        BringDialogBackOnX11Close(Session);
         const QPointer<TDialogSession> session = &Session;
         WhenX11WindowDestroyed(dialog, [session] {
             if (session)

@@ -36,6 +36,7 @@ void CentreWhenShown(QWidget *Window);
 void UseMainWindowWorkarounds(QWidget *Window, std::function<void()> Ended);
 
 // A dialog's session, when its dialog is given to it (Dialogs.h): made on its
-// opener's screen, its answer keys typed at a blocked window, a minimise that
-// cannot be undone, its window destroyed by another client.
+// opener's screen, its answer keys typed at a blocked window, a close of a
+// blocked window, a minimise that cannot be undone, its window destroyed by
+// another client.
 void UseDialogWorkarounds(TDialogSession &Session);

@@ -161,6 +161,11 @@ void TXTestInput::SendClientMessage(unsigned long Window, const char *Type, unsi
     XFlush(display);
 }
 
+void TXTestInput::AskToClose(unsigned long Window)
+{
+    SendClientMessage(Window, "WM_PROTOCOLS", XInternAtom(FDisplay->Connection, "WM_DELETE_WINDOW", False));
+}
+
 bool TXTestInput::WindowManagerRuns()
 {
     Display *display = FDisplay->Connection;

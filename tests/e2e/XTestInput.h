@@ -41,6 +41,9 @@ public:
     // word, to Window: after every event that the input sent before it made
     // for that window's client.
     void SendClientMessage(unsigned long Window, const char *Type, unsigned long Value);
+    // Asks Window's client to close it, as a window manager's close button
+    // or a task bar's close does (WM_DELETE_WINDOW).
+    void AskToClose(unsigned long Window);
 
     // Whether a window manager has announced itself on the root window.
     bool WindowManagerRuns();

@@ -34,6 +34,8 @@ private slots:
     void dialogDestroyedByAnotherClient();
     void converterDestroyedByAnotherClient_data();
     void converterDestroyedByAnotherClient();
+    void closeOfTheConverterBringsTheDialogBack_data();
+    void closeOfTheConverterBringsTheDialogBack();
     void dialogMinimisedComesBack_data();
     void dialogMinimisedComesBack();
     void startsWithTheKeyboardWithoutAWindowManager();
@@ -232,6 +234,39 @@ void TestDialogs::converterDestroyedByAnotherClient()
     FDesktop.Input().DestroyWindow(converter->Id);
     QVERIFY2(QTest::qWaitFor([this] { return !FDesktop.Running(); }, TDesktopSession::Patience),
              "the program outlived its converter's window");
+}
+
+void TestDialogs::closeOfTheConverterBringsTheDialogBack_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("About window") << About;
+    QTest::newRow("error box") << ErrorBox;
+}
+
+// While a dialog is up, a request to close the converter (a task bar's
+// close, while another application has the keyboard) closes nothing and
+// brings the dialog to the front with the keyboard, where it used to do
+// nothing at all on X11: Qt drops the close of a blocked window.
+void TestDialogs::closeOfTheConverterBringsTheDialogBack()
+{
+    QFETCH(QString, dialog);
+    if (!FWindowManager)
+        QSKIP("the window manager hands the keyboard on: runs with openbox");
+    QVERIFY2(OpenDialog(dialog) != 0, FDesktop.Why());
+    QVERIFY2(FDesktop.ToAnotherApplication(), FDesktop.Why());
+    const std::optional<TProgramWindow> converter = FDesktop.State().Window(Converter);
+    QVERIFY(converter);
+    FDesktop.Input().AskToClose(converter->Id);
+    QVERIFY2(FDesktop.WaitForActive(dialog), FDesktop.Why());
+    QVERIFY(FDesktop.Running());
+    FDesktop.Tap("Return");
+    QVERIFY2(FDesktop.WaitFor(
+                 [&dialog](const TProgramState &State) { return !State.Window(dialog); },
+                 QStringLiteral("%1 closed by Return").arg(dialog)),
+             FDesktop.Why());
+    // The converter has the keyboard back from the dialog; the other
+    // application's window goes at the end.
+    QVERIFY2(ConverterWorksOn(), FDesktop.Why());
 }
 
 void TestDialogs::dialogMinimisedComesBack_data()
