@@ -33,11 +33,21 @@ endforeach()
 # Fortified calls need the optimiser; without it the C library warns, and the
 # Debug build is the sanitizers', which check the same and more.
 calorimo_harden_compile("_FORTIFY_SOURCE" "$<$<NOT:$<CONFIG:Debug>>:-U_FORTIFY_SOURCE;-D_FORTIFY_SOURCE=2>")
-if(NOT link_flags MATCHES "-z[ ,]*relro")
-    add_link_options(LINKER:-z,relro)
-endif()
-if(NOT link_flags MATCHES "-z[ ,]*now")
-    add_link_options(LINKER:-z,now)
+if(WIN32)
+    # MinGW-w64 keeps the stack protector's and the fortified calls' checks
+    # in a library of their own. The PE linker marks the program for address
+    # space randomisation and no-execute data by default; relocations are an
+    # ELF matter.
+    if(MINGW)
+        string(APPEND CMAKE_CXX_STANDARD_LIBRARIES " -lssp")
+    endif()
+else()
+    if(NOT link_flags MATCHES "-z[ ,]*relro")
+        add_link_options(LINKER:-z,relro)
+    endif()
+    if(NOT link_flags MATCHES "-z[ ,]*now")
+        add_link_options(LINKER:-z,now)
+    endif()
 endif()
 
 unset(compile_flags)

@@ -19,6 +19,14 @@ add_compile_options(
 )
 if(CALORIMO_WERROR)
     add_compile_options("$<${gcc_or_clang}:-Werror>" "$<${msvc}:/WX>")
+    # GCC 12 warns of overlapping copies inside std::string's own appends at
+    # -O3 for 32-bit targets (GCC bug 105329, seen with MinGW-w64's i686 GCC
+    # 12 on tests/core/tst_floattext.cpp), where none can happen: shown, not
+    # an error, until the compiler is 13 or newer.
+    if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13
+       AND CMAKE_SIZEOF_VOID_P EQUAL 4)
+        add_compile_options(-Wno-error=restrict)
+    endif()
 endif()
 
 if(NOT TARGET calorimo_strict_warnings)

@@ -193,9 +193,13 @@ void TestTranslations::ownTextsInEveryLanguage()
 void TestTranslations::catalogueOfTheSystemLocale()
 {
     QCOMPARE(QLocale::system().name(), QStringLiteral("de_DE"));
+#ifndef Q_OS_WIN
     // Taken by the application object's setlocale(LC_ALL, ""); without the
     // compiled locale the C library stays in "C" and Qt falls back to C.UTF-8.
+    // (Windows' C runtime names its locales otherwise, and Qt reads the
+    // user's locale from the system there.)
     QCOMPARE(QByteArray(std::setlocale(LC_ALL, nullptr)), QByteArray("de_DE.UTF-8"));
+#endif
     FTranslator = InstallQtTranslations(*qApp, QLocale::system());
     QVERIFY(FTranslator);
     QCOMPARE(QKeySequence(QKeySequence::Paste).toString(QKeySequence::NativeText),

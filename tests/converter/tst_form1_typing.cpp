@@ -187,6 +187,10 @@ void TestForm1Typing::unreadablePartnerIsRepairedByTyping()
 // re-read it on a locale change.
 void TestForm1Typing::germanSeparator()
 {
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the separator is the user's setting in the system, read at the system's "
+          "settings change (tst_windowssettings), not Qt's default locale");
+#endif
     const QLocale before;
     const auto restore = qScopeGuard([before] {
         QLocale::setDefault(before);

@@ -58,20 +58,44 @@ TFormatSettings Separator(QChar c)
     return settings;
 }
 
+#ifdef _WIN32
+// The Windows C runtime has no locale objects of that kind: the C locale's
+// number settings are put in place around the call and the previous ones
+// back afterwards.
+class TCNumbers
+{
+public:
+    TCNumbers()
+        : FSaved(std::setlocale(LC_NUMERIC, nullptr))
+    {
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    ~TCNumbers() { std::setlocale(LC_NUMERIC, FSaved.c_str()); }
+
+private:
+    std::string FSaved;
+};
+#else
 locale_t CLocale()
 {
     static const locale_t loc = newlocale(LC_ALL_MASK, "C", locale_t(nullptr));
     return loc;
 }
+#endif
 
 // printf follows the C locale's decimal point even for %La; diagnostics are
 // printed in the C locale so that they read the same everywhere.
 std::string Printed(const char *format, long double v)
 {
-    const locale_t previous = uselocale(CLocale());
     char buffer[128];
+#ifdef _WIN32
+    const TCNumbers numbers;
+    std::snprintf(buffer, sizeof buffer, format, v);
+#else
+    const locale_t previous = uselocale(CLocale());
     std::snprintf(buffer, sizeof buffer, format, v);
     uselocale(previous);
+#endif
     return buffer;
 }
 
@@ -100,7 +124,12 @@ QByteArray Mismatch(const UnicodeString &text, TExtended got, TExtended want)
 bool ReferenceParse(const std::string &text, long double &value)
 {
     errno = 0;
+#ifdef _WIN32
+    const TCNumbers numbers;
+    value = std::strtold(text.c_str(), nullptr);
+#else
     value = strtold_l(text.c_str(), nullptr, CLocale());
+#endif
     return !(errno == ERANGE && std::isinf(value));
 }
 
@@ -850,7 +879,7 @@ void TestFloatText::randomParseSweep()
         std::string digits;
         for (int i = 0; i < length; ++i)
             digits += static_cast<char>('0' + random() % 10);
-        const std::size_t point = random() % (digits.size() + 1);
+        const auto point = static_cast<std::size_t>(random() % (digits.size() + 1));
         const bool wide = random() % 4 == 0;
         const int exponent = wide ? static_cast<int>(random() % 9999) - 4999
                                   : static_cast<int>(random() % 81) - 40;
@@ -912,8 +941,12 @@ int main(int argc, char **argv)
 {
     // The application object calls setlocale(LC_ALL, ""), which is what puts
     // a decimal comma into the C library for everything that follows.
+    // On Windows it reads the user's locale, which Wine takes from these
+    // variables at the start of the process: the test's environment sets them.
+#ifndef _WIN32
     setenv("LC_ALL", "de_DE.UTF-8", 1);
     setenv("LANG", "de_DE.UTF-8", 1);
+#endif
     QCoreApplication app(argc, argv);
     TestFloatText test;
     return QTest::qExec(&test, argc, argv);

@@ -710,6 +710,10 @@ void TestApplication::recordingBoxClosesAsItOpens()
 
 void TestApplication::localeChangeRereadsTheSeparator()
 {
+#ifdef Q_OS_WIN
+    QSKIP("on Windows the separator is the user's setting in the system, read at the system's "
+          "settings change (tst_windowssettings), not Qt's default locale");
+#endif
     const QLocale original;
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     QEvent change(QEvent::LocaleChange);

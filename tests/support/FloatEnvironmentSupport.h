@@ -36,9 +36,17 @@ public:
     TForeignFloatEnvironment &operator=(const TForeignFloatEnvironment &) = delete;
 
     // Whether the environment in place is still the one set up here.
+    // MinGW-w64 counts the x87's denormal-operand flag among all exceptions;
+    // the caller's own loads of a subnormal raise it, so it is left out, as
+    // C's exceptions leave it out elsewhere.
     bool Intact() const
     {
-        bool intact = fegetround() == FE_UPWARD && fetestexcept(FE_ALL_EXCEPT) == FE_DIVBYZERO;
+#ifdef FE_DENORMAL
+        constexpr int Standard = FE_ALL_EXCEPT & ~FE_DENORMAL;
+#else
+        constexpr int Standard = FE_ALL_EXCEPT;
+#endif
+        bool intact = fegetround() == FE_UPWARD && fetestexcept(Standard) == FE_DIVBYZERO;
 #ifdef TST_HAVE_FPU_CONTROL
         fpu_control_t control;
         _FPU_GETCW(control);
