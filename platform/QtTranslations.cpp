@@ -6,6 +6,21 @@
 #include <QString>
 #include <QTranslator>
 
+namespace {
+
+// Where Qt's catalogues are: Qt's translations folder on Linux; on Windows
+// inside the program (platform/CMakeLists.txt).
+QString CataloguesFolder()
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral(":/qt/translations");
+#else
+    return QLibraryInfo::path(QLibraryInfo::TranslationsPath);
+#endif
+}
+
+} // namespace
+
 QTranslator *InstallQtTranslations(QCoreApplication &Application, const QLocale &Locale)
 {
     // English is what Qt's texts are written in: looking for a catalogue
@@ -16,7 +31,7 @@ QTranslator *InstallQtTranslations(QCoreApplication &Application, const QLocale 
     // QTranslator tries each of the locale's UI languages in turn, from the
     // most specific name ("de-DE") to the plain language ("de").
     if (!translator->load(Locale, QStringLiteral("qtbase"), QStringLiteral("_"),
-                          QLibraryInfo::path(QLibraryInfo::TranslationsPath))
+                          CataloguesFolder())
         || !QCoreApplication::installTranslator(translator)) {
         delete translator;
         return nullptr;

@@ -10,7 +10,8 @@ class QTranslator;
 
 // Installs the catalogue of Qt's base texts for the first of Locale's UI
 // languages that has one, from Qt's translations folder, and returns it
-// (owned by Application). Returns nullptr when no language has one: English
+// (owned by Application); on Windows the catalogues come from inside the
+// program. Returns nullptr when no language has one: English
 // stays, which is no error. Call before any window exists, so that every
 // text is translated when it is first made.
 QTranslator *InstallQtTranslations(QCoreApplication &Application, const QLocale &Locale);
