@@ -341,10 +341,15 @@ void TDialogSession::EndAsClosed()
 
 bool TDialogSession::eventFilter(QObject *Watched, QEvent *Event)
 {
-    if (Watched == FDialog && !Event->spontaneous() && !FMappingAgain) {
-        if (Event->type() == QEvent::Show)
+    // The type first: the dialog's own destruction sends its filters events
+    // (a child removed) once it is no longer a QDialog, and the session can
+    // outlive it.
+    const QEvent::Type type = Event->type();
+    if ((type == QEvent::Show || type == QEvent::Hide) && Watched == FDialog
+        && !Event->spontaneous() && !FMappingAgain) {
+        if (type == QEvent::Show)
             Shown();
-        else if (Event->type() == QEvent::Hide)
+        else
             Hidden();
     }
     return false;

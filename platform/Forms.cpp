@@ -309,6 +309,11 @@ void TApplication::EndReport(const QWidget *Box)
 {
     if (!FReport || FReport->Box != Box)
         return;
+    // The box can end inside its session's own handling of a key (a key
+    // typed before it showed and handed to it, or one that answers it from
+    // a blocked window): the session is freed once that handling is done,
+    // not under it.
+    FReport->Session.release()->deleteLater();
     FReport.reset();
 }
 
