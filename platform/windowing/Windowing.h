@@ -9,9 +9,10 @@
 //
 // X11: every workaround here that reads or rewrites the X server's events
 // needs Qt's own xcb connection; a build for a Qt with the xcb plugin has
-// them all (the build requires libxcb, platform/CMakeLists.txt). Windows:
-// its files (Windows*.cpp) are built on Windows only and chosen here under
-// Q_OS_WIN.
+// them all (the build requires libxcb, platform/CMakeLists.txt), so the
+// program never runs on X11 without its routes. Windows: its files
+// (Windows<What>.cpp, compiled by every build with their bodies under
+// Q_OS_WIN) are chosen here under Q_OS_WIN, where no other window system runs.
 
 #include <functional>
 
