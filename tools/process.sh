@@ -29,21 +29,23 @@ beside() {
 }
 
 # stop PID...: ends the processes, with KILL those that TERM has not ended
-# within 5 s (an interactive shell ignores TERM), and reaps those that are
-# this shell's children; never fails.
+# within 5 s (an interactive shell ignores TERM), and returns once they have
+# ended; never fails. It does not wait for them with wait: bash reaps its
+# children by itself, and a wait in a trap that interrupted another wait may
+# block until some other child ends.
 stop() {
     local pid state tries
     for pid; do [[ -n $pid ]] && kill "$pid" 2>/dev/null; done
     for pid; do
         [[ -n $pid ]] || continue
-        for ((tries = 0; tries < 100; ++tries)); do
+        for ((tries = 0; ; ++tries)); do
             state=$(cat "/proc/$pid/stat" 2>/dev/null) || break
             state=${state##*) }
             [[ ${state%% *} == Z ]] && break
+            ((tries == 100)) && kill -KILL "$pid" 2>/dev/null
+            ((tries < 200)) || break
             sleep 0.05
         done
-        kill -KILL "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
     done
     return 0
 }
@@ -97,7 +99,6 @@ end_descendants() {
     done
     # shellcheck disable=SC2086
     kill -KILL $pids 2>/dev/null
-    wait 2>/dev/null
     return 0
 }
 
