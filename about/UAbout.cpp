@@ -154,6 +154,12 @@ void TFormAbout::ChoosePicture()
         Image1->setPixmap(picture);
 }
 
+void TFormAbout::done(int Result)
+{
+    FSession->Ending();
+    QDialog::done(Result);
+}
+
 void TFormAbout::closeEvent(QCloseEvent *event)
 {
     // A dialog would reject (result 0); closing this window cancels.

@@ -31,6 +31,10 @@ public:
     explicit TFormAbout(QWidget *parent = nullptr);
     ~TFormAbout() override;
 
+    // Ends the modal run with Result; tells the session first, while the
+    // window still has the keyboard.
+    void done(int Result) override;
+
     // The controls of the layout, owned by the window.
     QPushButton *Button1 = nullptr;
     QLabel *Image1 = nullptr;

@@ -339,6 +339,12 @@ void TDialogSession::EndAsClosed()
         FEndButton->click();
 }
 
+void TDialogSession::Ending()
+{
+    if (Showing())
+        emit AboutToEnd();
+}
+
 bool TDialogSession::eventFilter(QObject *Watched, QEvent *Event)
 {
     // The type first: the dialog's own destruction sends its filters events

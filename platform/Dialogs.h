@@ -89,10 +89,14 @@ public:
     void MapAgain(QWidget *Window);
     // The dialog ends as by its end button (its window is gone).
     void EndAsClosed();
+    // The dialog says it is about to end (its done(), before it hides).
+    void Ending();
 
 signals:
     // The dialog has been shown, and its session is up.
     void Began();
+    // The dialog is about to end, and still has the keyboard.
+    void AboutToEnd();
     // The dialog has been hidden: the session is over.
     void Ended();
 

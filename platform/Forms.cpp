@@ -62,8 +62,9 @@ const QIcon &StopIcon()
 class TErrorBoxWindow final : public QMessageBox
 {
 public:
-    TErrorBoxWindow(const QString &Caption, QWidget *Owner)
+    TErrorBoxWindow(const QString &Caption, QWidget *Owner, TDialogSession &Session)
         : QMessageBox(QMessageBox::Critical, Caption, QString(), QMessageBox::Ok, Owner)
+        , FSession(&Session)
     {
         UseWindowWorkarounds(this);
         ShowStopIcon();
@@ -72,6 +73,14 @@ public:
     // What ends the box typed at it: Enter at its OK, and Escape, which
     // clicks its one button (QMessageBox's escape button).
     static TAnswerKeys AnswerKeys() { return {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}; }
+
+    // Tells the session first, while the box still has the keyboard.
+    void done(int Result) override
+    {
+        if (FSession)
+            FSession->Ending();
+        QMessageBox::done(Result);
+    }
 
 protected:
     bool event(QEvent *Event) override
@@ -99,6 +108,8 @@ private:
             return;
         label->setPixmap(StopIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
     }
+
+    QPointer<TDialogSession> FSession;
 };
 
 } // namespace
@@ -284,7 +295,7 @@ void TApplication::ShowReportedBox()
         TDialogSession &session = *FReport->Session;
         QWidget *const opener = session.Opener() && session.Opener()->isVisible() ? session.Opener()
                                                                                   : nullptr;
-        auto *box = new TErrorBoxWindow(FReport->Caption, opener);
+        auto *box = new TErrorBoxWindow(FReport->Caption, opener, session);
         // Pasted text such as <b>x</b> is shown as typed, never as markup.
         box->setTextFormat(Qt::PlainText);
         box->setText(FReport->Text);

@@ -6,6 +6,7 @@
 #include "FixedSizeNeverMaximised.h"
 #include "FrameCentring.h"
 #include "MadeOnOpenersScreen.h"
+#include "WaylandActivation.h"
 #include "WaylandMinimise.h"
 
 #ifdef CALORIMO_X11
@@ -113,6 +114,8 @@ void UseDialogWorkarounds(TDialogSession &Session)
     } else {
         AnswerKeysAtBlockedWindows(Session);
     }
-    if (WindowSystem() == TWindowSystem::Wayland)
+    if (WindowSystem() == TWindowSystem::Wayland) {
         MapAgainWhenMinimised(Session);
+        ActivateOpenerBeforeTheEnd(Session);
+    }
 }
