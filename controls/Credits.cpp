@@ -243,6 +243,13 @@ TScrollingCredits::TFrameExtent TScrollingCredits::FrameExtent()
     return {end, {}};
 }
 
+QRect TScrollingCredits::StillLineRect(int Index) const
+{
+    const int lh = LineHeight(FFont);
+    const long long top = FScroll.LineTop(false, Index, lh);
+    return {0, int(std::clamp<long long>(top, INT_MIN / 2, INT_MAX / 2)), width(), lh};
+}
+
 void TScrollingCredits::ReportNewLines()
 {
     int lh = LineHeight(FFont);

@@ -100,6 +100,10 @@ public:
     // The lines as assistive technology reads them: markup removed, one a
     // line; a line that the markup refuses as it is written.
     const QString &PlainText() const { return FPlainText; }
+    // Where line Index stands in the still layout, in the control's own
+    // coordinates: the control's width, one line height. Assistive
+    // technology finds the lines there, in order, whatever the scroll.
+    QRect StillLineRect(int Index) const;
 
     // Line text of a line first drawn in the current pass (markup removed).
     TCreditEvent OnShowCredit;

@@ -7,6 +7,7 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <climits>
 #include <memory>
 
 namespace {
@@ -26,6 +27,7 @@ private slots:
     void accessibleDescription();
     void accessibleText();
     void accessibleAnimation();
+    void scrollAnnouncesNothing();
 
 private:
     std::unique_ptr<TApplication> FApplication;
@@ -56,31 +58,57 @@ void TestCreditsAccessibility::accessibleDescription()
     QCOMPARE(Errors, QStringList{NotInteger("")});
 }
 
-// A screen reader reads the lines without their markup, as read-only text.
+// A screen reader reads the lines without their markup, as static text, each
+// where it stands in the still layout, in order: one line height apart,
+// top down, as wide as the control; a line below the bottom edge has no
+// place on the screen.
 void TestCreditsAccessibility::accessibleText()
 {
     TFixture f({"&b&uTitle", "&c0,255,255; cyan", "&c1,2;Broken", "a && b"});
+    f.Parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Parent));
     QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(f.Credits);
     QVERIFY(accessible);
     const QString lines = QStringLiteral("Title\n cyan\n&c1,2;Broken\na & b");
-    QCOMPARE(accessible->role(), QAccessible::StaticText);
+    QCOMPARE(accessible->role(), QAccessible::Grouping);
     QCOMPARE(accessible->text(QAccessible::Name), QStringLiteral("Credits"));
     QCOMPARE(accessible->text(QAccessible::Description), lines);
     QCOMPARE(accessible->text(QAccessible::Value), lines);
     QVERIFY(accessible->state().readOnly);
     QVERIFY(!accessible->state().animated);
 
-    QAccessibleTextInterface *text = accessible->textInterface();
-    QVERIFY(text);
-    QCOMPARE(text->characterCount(), int(lines.size()));
-    QCOMPARE(text->text(0, text->characterCount()), lines);
-    int start = -1, end = -1;
-    QCOMPARE(text->textAtOffset(8, QAccessible::LineBoundary, &start, &end).trimmed(),
-             QStringLiteral("cyan"));
-    QCOMPARE(text->selectionCount(), 0);
+    QStringList names;
+    int previousTop = INT_MIN;
+    const QRect control(f.Credits->mapToGlobal(QPoint(0, 0)), f.Credits->size());
+    QCOMPARE(accessible->childCount(), 4);
+    for (int i = 0; i < accessible->childCount(); ++i) {
+        QAccessibleInterface *line = accessible->child(i);
+        QVERIFY(line);
+        QCOMPARE(line->role(), QAccessible::StaticText);
+        QCOMPARE(line->parent(), accessible);
+        QCOMPARE(accessible->indexOfChild(line), i);
+        names << line->text(QAccessible::Name);
+        const QRect place = line->rect();
+        QVERIFY2(control.contains(place) && place.width() == control.width() && place.top() > previousTop,
+                 qPrintable(QString::number(i)));
+        QCOMPARE(accessible->childAt(place.center().x(), place.center().y()), line);
+        previousTop = place.top();
+    }
+    QCOMPARE(names, QStringList({"Title", " cyan", "&c1,2;Broken", "a & b"}));
+
+    // Thirty lines do not fit: the last ones have no place.
+    QStringList many;
+    for (int i = 0; i < 30; ++i)
+        many << QStringLiteral("Line %1").arg(i);
+    f.Credits->SetCredits(many);
+    QCOMPARE(accessible->childCount(), 30);
+    QVERIFY(!accessible->child(0)->rect().isEmpty());
+    QVERIFY(accessible->child(29)->rect().isEmpty());
+    QVERIFY(accessible->child(29)->state().offscreen);
+    QCOMPARE(accessible->child(29)->text(QAccessible::Name), QStringLiteral("Line 29"));
 }
 
-// The role and the state say whether the lines scroll, and a screen reader
+// The state says whether the lines scroll, and a screen reader
 // hears of every change of that, and of every change of the text.
 void TestCreditsAccessibility::accessibleAnimation()
 {
@@ -94,9 +122,9 @@ void TestCreditsAccessibility::accessibleAnimation()
     TAccessibilityListener listener;
     QVERIFY(listener.Active());
 
+    // A group either way, which a screen reader reads in a dialog.
     const auto scrolling = [&](bool expected) {
-        return accessible->role() == (expected ? QAccessible::Animation : QAccessible::StaticText)
-               && accessible->state().animated == expected;
+        return accessible->role() == QAccessible::Grouping && accessible->state().animated == expected;
     };
     // Only the control's own announcements, as the names of the states that
     // changed: showing the parent and moving the focus make Qt's.
@@ -143,6 +171,25 @@ void TestCreditsAccessibility::accessibleAnimation()
     c.SetAnimate(false);
     QVERIFY(scrolling(false));
     QCOMPARE(stateChanges(), QList<QStringList>{animated});
+}
+
+// While the lines scroll, a screen reader hears nothing: a tick moves
+// pixels, not the lines' places.
+void TestCreditsAccessibility::scrollAnnouncesNothing()
+{
+    TFixture f({"One", "Two"});
+    TScrollingCredits &c = *f.Credits;
+    f.Parent.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f.Parent));
+    c.SetAnimate(true);
+    QAccessibleInterface *accessible = QAccessible::queryAccessibleInterface(&c);
+    const QRect first = accessible->child(0)->rect();
+    TAccessibilityListener listener;
+    QVERIFY(listener.Active());
+    for (int tick = 0; tick < 300; ++tick)
+        c.TimerFired(&c);
+    QCOMPARE(listener.Events().size(), 0);
+    QCOMPARE(accessible->child(0)->rect(), first);
 }
 
 QTEST_MAIN(TestCreditsAccessibility)

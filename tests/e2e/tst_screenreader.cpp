@@ -32,6 +32,7 @@ private slots:
     void separatorSpeaksWhatTheFieldHolds();
     void eachValueSpokenOnceWhole();
     void flatReviewReachesBothFieldsAndTheButton();
+    void aboutWindowReadsItsCreditLines();
 
 private:
     // Types the keys, each once the program has handled the one before.
@@ -192,7 +193,8 @@ void TestScreenReader::eachValueSpokenOnceWhole()
     QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("98.6 Fahrenheit")), FSpoken.Why());
     const qsizetype from = FSpoken.Count();
     QVERIFY(Type({"Tab"}));
-    QVERIFY2(FSpoken.WaitFor(from, QStringLiteral("Fahrenheit text")), FSpoken.Why());
+    // The new field, down to its description.
+    QVERIFY2(FSpoken.WaitFor(from, QStringLiteral("37 Celsius")), FSpoken.Why());
     QStringList whereAmI;
     QVERIFY2(WhereAmI(QStringLiteral("37 Celsius"), whereAmI), FSpoken.Why());
     const QStringList said = FSpoken.Since(from);
@@ -221,6 +223,45 @@ void TestScreenReader::flatReviewReachesBothFieldsAndTheButton()
                  && lines[0].contains(QStringLiteral("Fahrenheit")) && lines[1].contains(QStringLiteral("0"))
                  && lines[1].contains(QStringLiteral("32")) && lines[2].contains(QStringLiteral("About")),
              qPrintable(TSpokenLog::Quoted(lines)));
+}
+
+// The About window: flat review from its top reads the picture by its name
+// and the credit lines, plain and in order, down to the OK button; the
+// window's opening says its longer lines; and while the credits scroll,
+// Orca says nothing.
+void TestScreenReader::aboutWindowReadsItsCreditLines()
+{
+    QVERIFY(Type({"Tab", "Tab"}));
+    const qsizetype opened = FSpoken.Count();
+    QVERIFY(Type({"Return"}));
+    QVERIFY2(FSpoken.WaitFor(opened, QStringLiteral("OK push button")), FSpoken.Why());
+    const QStringList opening = FSpoken.Since(opened);
+    QVERIFY2(TSpokenLog::Holding(opening, QStringLiteral("Scrolling Credits by")) == 1,
+             qPrintable(TSpokenLog::Quoted(opening)));
+
+    const qsizetype from = FSpoken.Count();
+    FDesktop.Tap("KP_Up");
+    OrcaCommand("KP_Home");
+    // The picture and the first line, the five lines after it (the empty
+    // one has nothing to say), the button.
+    for (int line = 0; line < 6; ++line)
+        FDesktop.Tap("KP_Page_Up");
+    QVERIFY2(FSpoken.WaitFor(from, [](const QStringList &Said) { return Said.size() >= 8; },
+                             QStringLiteral("eight lines of flat review")),
+             FSpoken.Why());
+    const QStringList said = FSpoken.Since(from);
+    // Nothing came in between: every utterance is a line of the review.
+    QVERIFY2(said.size() == 8, qPrintable(TSpokenLog::Quoted(said)));
+    const QString read = said.mid(1).join(QStringLiteral(" | "));
+    const QStringList expected{"weightlifter", "Calorimo v.1.2", "by Robin Ashdale, 2026", "calorimo@example.org",
+                               "Scrolling Credits by", "morgan.tully@example.org", "OK"};
+    qsizetype at = 0;
+    for (const QString &text : expected) {
+        const qsizetype found = read.indexOf(text, at);
+        QVERIFY2(found >= 0, qPrintable(text + QStringLiteral(" in reading order in: ") + read));
+        at = found + text.size();
+    }
+    QVERIFY2(!read.contains(u'&'), qPrintable(read));
 }
 
 QTEST_GUILESS_MAIN(TestScreenReader)
