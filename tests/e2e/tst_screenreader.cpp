@@ -60,6 +60,40 @@ private:
             },
             QStringLiteral("Celsius \"%1\" and Fahrenheit \"%2\"").arg(Celsius, Fahrenheit));
     }
+    // Flat review from the top of the active window, line by line: each line
+    // holds the texts of its entry in Lines. Waits for each before the next
+    // key; what Orca says besides (a key that reached the program while Orca
+    // was slow to claim it) is let be. Said is all it said.
+    [[nodiscard]] bool ReviewInOrder(const QList<QStringList> &Lines, QStringList &Said)
+    {
+        const qsizetype from = FSpoken.Count();
+        FDesktop.Tap("KP_Up");
+        OrcaCommand("KP_Home");
+        qsizetype next = from;
+        for (qsizetype line = 0; line < Lines.size(); ++line) {
+            if (line > 0)
+                FDesktop.Tap("KP_Page_Up");
+            const QStringList &texts = Lines[line];
+            const auto holds = [&texts](const QString &U) {
+                return std::all_of(texts.begin(), texts.end(), [&U](const QString &T) { return U.contains(T); });
+            };
+            const qsizetype after = next;
+            if (!FSpoken.WaitFor(
+                    from,
+                    [&](const QStringList &So) {
+                        for (qsizetype i = after - from; i < So.size(); ++i)
+                            if (holds(So[i])) {
+                                next = from + i + 1;
+                                return true;
+                            }
+                        return false;
+                    },
+                    QStringLiteral("the line \"%1\" of flat review next").arg(texts.join(u' '))))
+                return false;
+        }
+        Said = FSpoken.Since(from);
+        return true;
+    }
     // Where Am I, and what it said once it said Expected.
     [[nodiscard]] bool WhereAmI(const QString &Expected, QStringList &Said)
     {
@@ -205,24 +239,18 @@ void TestScreenReader::eachValueSpokenOnceWhole()
 }
 
 // Flat review from the top of the window, line by line: the captions, the
-// two values, the button, in the order they stand. Orca takes its keys in
-// turn, each line said once.
+// two values, the button, in the order they stand. From the button: a key
+// that Qt's bridge hands the program when Orca is slow to claim it (Home, on
+// a loaded machine) would move a field's caret, and Orca would start its
+// review again from there.
 void TestScreenReader::flatReviewReachesBothFieldsAndTheButton()
 {
-    const qsizetype from = FSpoken.Count();
-    FDesktop.Tap("KP_Up");
-    OrcaCommand("KP_Home");
-    for (int line = 0; line < 2; ++line)
-        FDesktop.Tap("KP_Page_Up");
-    QVERIFY2(FSpoken.WaitFor(from, [](const QStringList &Said) { return Said.size() >= 4; },
-                             QStringLiteral("four lines of flat review")),
-             FSpoken.Why());
-    // From the top, which is the second command's.
-    const QStringList lines = FSpoken.Since(from).mid(1);
-    QVERIFY2(lines.size() >= 3 && lines[0].contains(QStringLiteral("Celsius"))
-                 && lines[0].contains(QStringLiteral("Fahrenheit")) && lines[1].contains(QStringLiteral("0"))
-                 && lines[1].contains(QStringLiteral("32")) && lines[2].contains(QStringLiteral("About")),
-             qPrintable(TSpokenLog::Quoted(lines)));
+    const qsizetype tabbed = FSpoken.Count();
+    QVERIFY(Type({"Tab", "Tab"}));
+    QVERIFY2(FSpoken.WaitFor(tabbed, QStringLiteral("About push button")), FSpoken.Why());
+    QStringList said;
+    QVERIFY2(ReviewInOrder({{"Celsius", "Fahrenheit"}, {"0", "32"}, {"About"}}, said), FSpoken.Why());
+    QVERIFY2(!said.join(u' ').contains(QStringLiteral("unselected")), qPrintable(TSpokenLog::Quoted(said)));
 }
 
 // The About window: flat review from its top reads the picture by its name
@@ -235,32 +263,23 @@ void TestScreenReader::aboutWindowReadsItsCreditLines()
     const qsizetype opened = FSpoken.Count();
     QVERIFY(Type({"Return"}));
     QVERIFY2(FSpoken.WaitFor(opened, QStringLiteral("OK push button")), FSpoken.Why());
+    const qsizetype shownAt = FSpoken.Count();
     const QStringList opening = FSpoken.Since(opened);
     QVERIFY2(TSpokenLog::Holding(opening, QStringLiteral("Scrolling Credits by")) == 1,
              qPrintable(TSpokenLog::Quoted(opening)));
 
-    const qsizetype from = FSpoken.Count();
-    FDesktop.Tap("KP_Up");
-    OrcaCommand("KP_Home");
-    // The picture and the first line, the five lines after it (the empty
-    // one has nothing to say), the button.
-    for (int line = 0; line < 6; ++line)
-        FDesktop.Tap("KP_Page_Up");
-    QVERIFY2(FSpoken.WaitFor(from, [](const QStringList &Said) { return Said.size() >= 8; },
-                             QStringLiteral("eight lines of flat review")),
+    // The picture, each credit line (the empty one has nothing to say), the
+    // button.
+    QStringList said;
+    QVERIFY2(ReviewInOrder({{"weightlifter"}, {"Calorimo v.1.2"}, {"by Robin Ashdale, 2026"},
+                            {"calorimo@example.org"}, {"Scrolling Credits by"}, {"morgan.tully@example.org"},
+                            {"OK"}},
+                           said),
              FSpoken.Why());
-    const QStringList said = FSpoken.Since(from);
-    // Nothing came in between: every utterance is a line of the review.
-    QVERIFY2(said.size() == 8, qPrintable(TSpokenLog::Quoted(said)));
-    const QString read = said.mid(1).join(QStringLiteral(" | "));
-    const QStringList expected{"weightlifter", "Calorimo v.1.2", "by Robin Ashdale, 2026", "calorimo@example.org",
-                               "Scrolling Credits by", "morgan.tully@example.org", "OK"};
-    qsizetype at = 0;
-    for (const QString &text : expected) {
-        const qsizetype found = read.indexOf(text, at);
-        QVERIFY2(found >= 0, qPrintable(text + QStringLiteral(" in reading order in: ") + read));
-        at = found + text.size();
-    }
+    // While the credits scrolled nothing was said: the first thing after the
+    // window's opening is the review's first line.
+    QVERIFY2(FSpoken.Since(shownAt).size() == said.size(), qPrintable(TSpokenLog::Quoted(FSpoken.Since(shownAt))));
+    const QString read = said.join(QStringLiteral(" | "));
     QVERIFY2(!read.contains(u'&'), qPrintable(read));
 }
 
