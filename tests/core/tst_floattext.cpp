@@ -791,6 +791,17 @@ void TestFloatText::parseLeavesFloatEnvironment()
     _FPU_SETCW(saved);
     QCOMPARE(after, narrowed);
     QVERIFY2(SameExtended(got, E(0xb333333333333333p-64L)), Hex(got).c_str());
+#elif defined(TST_HAVE_CONTROLFP)
+    // The same on 32-bit Windows, where a C runtime or a library may start
+    // a program, or leave it, at 53 bits (Microsoft's C runtime does).
+    unsigned int saved = 0, ignored = 0, after = 0;
+    _controlfp_s(&saved, 0, 0);
+    _controlfp_s(&ignored, _PC_53, _MCW_PC);
+    const TExtended got = ParseOrNan(u"0.7", Separator(Dot));
+    _controlfp_s(&after, 0, 0);
+    _controlfp_s(&ignored, saved & _MCW_PC, _MCW_PC);
+    QCOMPARE(after & _MCW_PC, static_cast<unsigned int>(_PC_53));
+    QVERIFY2(SameExtended(got, E(0xb333333333333333p-64L)), Hex(got).c_str());
 #endif
 }
 

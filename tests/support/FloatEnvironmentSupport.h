@@ -9,10 +9,14 @@
 #if defined(__GLIBC__) && (defined(__x86_64__) || defined(__i386__))
 #include <fpu_control.h>
 #define TST_HAVE_FPU_CONTROL 1
+#elif defined(_WIN32) && defined(__i386__)
+#include <float.h>
+#define TST_HAVE_CONTROLFP 1
 #endif
 
 // For its lifetime: rounding upwards, only a division by zero pending and,
-// on the x87 with glibc, the precision cut to 24 bits. Each would change a
+// on the x87 with glibc and on 32-bit Windows, the precision cut to 24 bits
+// (whatever a C runtime or a library of the caller's may leave). Each would change a
 // result computed in it (7/10 rounds down to nearest, up here). The test's
 // own environment is back when it ends.
 class TForeignFloatEnvironment
@@ -29,9 +33,20 @@ public:
         _FPU_GETCW(control);
         FControl = static_cast<fpu_control_t>((control & ~_FPU_EXTENDED) | _FPU_SINGLE);
         _FPU_SETCW(FControl);
+#elif defined(TST_HAVE_CONTROLFP)
+        _controlfp_s(&FSavedPrecision, 0, 0);
+        unsigned int ignored;
+        _controlfp_s(&ignored, _PC_24, _MCW_PC);
 #endif
     }
-    ~TForeignFloatEnvironment() { fesetenv(&FSaved); }
+    ~TForeignFloatEnvironment()
+    {
+        fesetenv(&FSaved);
+#if defined(TST_HAVE_CONTROLFP)
+        unsigned int ignored;
+        _controlfp_s(&ignored, FSavedPrecision & _MCW_PC, _MCW_PC);
+#endif
+    }
     TForeignFloatEnvironment(const TForeignFloatEnvironment &) = delete;
     TForeignFloatEnvironment &operator=(const TForeignFloatEnvironment &) = delete;
 
@@ -51,6 +66,10 @@ public:
         fpu_control_t control;
         _FPU_GETCW(control);
         intact = intact && control == FControl;
+#elif defined(TST_HAVE_CONTROLFP)
+        unsigned int control = 0;
+        _controlfp_s(&control, 0, 0);
+        intact = intact && (control & _MCW_PC) == _PC_24;
 #endif
         return intact;
     }
@@ -59,5 +78,7 @@ private:
     fenv_t FSaved;
 #ifdef TST_HAVE_FPU_CONTROL
     fpu_control_t FControl = 0;
+#elif defined(TST_HAVE_CONTROLFP)
+    unsigned int FSavedPrecision = 0;
 #endif
 };
