@@ -16,10 +16,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#ifdef Q_OS_WIN
 #include <QAbstractNativeEventFilter>
-#include <QByteArray>
 
+#ifdef Q_OS_WIN
 #include <qt_windows.h>
 #endif
 
@@ -126,38 +125,6 @@ struct TApplication::TErrorReport
     QMessageBox *Box = nullptr;
 };
 
-#ifdef Q_OS_WIN
-// Qt 6 turns neither WM_SETTINGCHANGE nor "TaskbarCreated" into a locale
-// change, so the messages are watched here, whatever setting they announce.
-class TApplication::TSettingsWatcher : public QAbstractNativeEventFilter
-{
-public:
-    explicit TSettingsWatcher(TApplication &Owner)
-        : FOwner(Owner)
-        , FTaskbarCreated(RegisterWindowMessageW(L"TaskbarCreated"))
-    {
-    }
-
-    bool nativeEventFilter(const QByteArray &eventType, void *message, qintptr *) override
-    {
-        if (eventType != "windows_generic_MSG")
-            return false;
-        const auto *msg = static_cast<const MSG *>(message);
-        if (msg->message == WM_SETTINGCHANGE
-            || (FTaskbarCreated != 0 && msg->message == FTaskbarCreated))
-            FOwner.UpdateFormatSettings();
-        return false;
-    }
-
-private:
-    TApplication &FOwner;
-    UINT FTaskbarCreated;
-};
-#else
-class TApplication::TSettingsWatcher
-{
-};
-#endif
 
 TApplication::TApplication()
 {
@@ -172,10 +139,7 @@ TApplication::TApplication()
 
 TApplication::~TApplication()
 {
-#ifdef Q_OS_WIN
-    if (FSettingsWatcher && qApp)
-        qApp->removeNativeEventFilter(FSettingsWatcher.get());
-#endif
+    FSettingsWatcher.reset();
     // A box still up goes with the application object that reported.
     if (const std::unique_ptr<TErrorReport> report = std::move(FReport))
         delete report->Box;
@@ -187,12 +151,8 @@ TApplication::~TApplication()
 void TApplication::Initialize()
 {
     ReadFormatSettings();
-#ifdef Q_OS_WIN
-    if (!FSettingsWatcher) {
-        FSettingsWatcher = std::make_unique<TSettingsWatcher>(*this);
-        qApp->installNativeEventFilter(FSettingsWatcher.get());
-    }
-#endif
+    if (!FSettingsWatcher)
+        FSettingsWatcher = WatchSettingsChanges([this] { UpdateFormatSettings(); });
 }
 
 void TApplication::RegisterForm(QWidget *Form)
@@ -349,8 +309,20 @@ char16_t ReadSeparator(LCTYPE Item, char16_t Fallback)
 } // namespace
 #endif
 
+void TApplication::SetFormatSettingsSource(TFormatSettingsSource Source)
+{
+    FFormatSettingsSource = std::move(Source);
+    ReadFormatSettings();
+}
+
 void TApplication::ReadFormatSettings()
 {
+    if (FFormatSettingsSource) {
+        const TFormatSettings settings = FFormatSettingsSource();
+        FFormatSettings.DecimalSeparator = settings.DecimalSeparator;
+        FFormatSettings.ThousandSeparator = settings.ThousandSeparator;
+        return;
+    }
 #ifdef Q_OS_WIN
     // Straight from the system: Qt's own locale is built once and may still
     // hold the old separator when its locale change arrives after ours.

@@ -18,6 +18,8 @@
 #include <functional>
 #include <memory>
 
+class QAbstractNativeEventFilter;
+
 class TApplication : public QObject
 {
     Q_OBJECT
@@ -26,6 +28,10 @@ public:
     // A box that the user closes as soon as it opens: it is handed the plain
     // text and the caption of every failure, at once. Tests record with it.
     using TErrorBox = std::function<void(const QString &Text, const QString &Caption)>;
+    // Where the format settings are read: by default the system's (Windows:
+    // the user's default locale; elsewhere Qt's default locale). Tests
+    // answer and count the reads with one of their own.
+    using TFormatSettingsSource = std::function<TFormatSettings()>;
 
     // Needs a running QApplication; becomes the global `Application` and
     // watches the application's events from now on.
@@ -79,6 +85,10 @@ public:
     // once; an empty Box brings back the application's own.
     void SetErrorBox(TErrorBox Box);
 
+    // Replaces the source of the format settings with Source, which is read
+    // at once and at every re-read; an empty Source brings back the system's.
+    void SetFormatSettingsSource(TFormatSettingsSource Source);
+
     // Re-reads the format settings. On Windows from the user's default locale
     // through the system (on the settings-change messages and on Qt's locale
     // change alike, so that neither can bring back an older separator);
@@ -115,9 +125,10 @@ private:
     std::unique_ptr<TErrorReport> FReport;
     TFormatSettings FFormatSettings;
     std::unique_ptr<TKeyboard> FKeyboard;
-    // Windows announces regional-settings changes only as window messages.
-    class TSettingsWatcher;
-    std::unique_ptr<TSettingsWatcher> FSettingsWatcher;
+    TFormatSettingsSource FFormatSettingsSource;
+    // Windows announces regional-settings changes only as window messages
+    // (windowing/WindowsSettingsChange.h).
+    std::unique_ptr<QAbstractNativeEventFilter> FSettingsWatcher;
 };
 
 extern TApplication *Application;

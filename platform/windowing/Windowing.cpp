@@ -8,6 +8,7 @@
 #include "MadeOnOpenersScreen.h"
 #include "WaylandActivation.h"
 #include "WaylandMinimise.h"
+#include "WindowsSettingsChange.h"
 
 #ifdef CALORIMO_X11
 #include "X11BlockedClose.h"
@@ -19,6 +20,7 @@
 #include "X11AutoRepeat.h"
 #endif
 
+#include <QAbstractNativeEventFilter>
 #include <QDialog>
 #include <QGuiApplication>
 #include <QPointer>
@@ -60,6 +62,16 @@ constexpr bool OnX11()
 #endif
 
 } // namespace
+
+std::unique_ptr<QAbstractNativeEventFilter> WatchSettingsChanges(std::function<void()> Changed)
+{
+#ifdef Q_OS_WIN
+    return WatchWindowsSettings(std::move(Changed));
+#else
+    (void)Changed;
+    return nullptr;
+#endif
+}
 
 void UseApplicationWorkarounds(TKeyboard &Keyboard)
 {

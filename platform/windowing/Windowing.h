@@ -15,10 +15,17 @@
 // Q_OS_WIN) are chosen here under Q_OS_WIN, where no other window system runs.
 
 #include <functional>
+#include <memory>
 
+class QAbstractNativeEventFilter;
 class QWidget;
 class TDialogSession;
 class TKeyboard;
+
+// The application object, once: Changed runs at each change of the
+// system's regional settings that only window messages announce (Windows),
+// until the returned filter is destroyed; null where nothing is watched.
+std::unique_ptr<QAbstractNativeEventFilter> WatchSettingsChanges(std::function<void()> Changed);
 
 // Once, after the application object has started: what applies to the whole
 // application (on X11, held keys as one press; Keyboard hears of them).
