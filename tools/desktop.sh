@@ -26,8 +26,8 @@ server_uid='' server_dir='' server_dir_outside=''
 # user namespace; above any range of subordinate ids a container would use.
 free_uid() {
     local lo=2000000000 span=100000000 uid tries in_use
-    # A container may map fewer ids: then from the top of the mapped range
-    # below 65534 (nobody), above the ids that accounts are given.
+    # A container may map fewer ids: then one of 60000-64999, below nobody
+    # (65534) and above the ids that Debian gives accounts.
     if ! awk -v lo=$lo -v hi=$((lo + span)) '$1 <= lo && $1 + $3 >= hi { ok = 1 } END { exit !ok }' \
             /proc/self/uid_map; then
         lo=60000 span=5000
