@@ -117,10 +117,11 @@ account_for_server() {
 # start_bus FOLDER [--as-server]: a session bus, its socket in FOLDER (made
 # here; mode 700), run as the caller or (--as-server, after
 # account_for_server) as the servers' user, ended when the script ends;
-# sets bus (its pid) and bus_address.
+# sets bus (its pid) and bus_address. A server's bus starts no services: one
+# it started (dconf's) could outlive it, where the bus dies with its parent.
 start_bus() {
-    local folder=$1 as=(setpriv --pdeathsig TERM)
-    [[ ${2:-} == --as-server ]] && as=("${server_as[@]}")
+    local folder=$1 as=(setpriv --pdeathsig TERM) services='<standard_session_servicedirs/>'
+    [[ ${2:-} == --as-server ]] && as=("${server_as[@]}") services=''
     mkdir -m 700 "$folder"
     cat >"$folder/bus.conf" <<EOF
 <!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
@@ -130,7 +131,7 @@ start_bus() {
   <keep_umask/>
   <listen>unix:dir=$folder</listen>
   <auth>EXTERNAL</auth>
-  <standard_session_servicedirs/>
+  $services
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
     <allow eavesdrop="true"/>
