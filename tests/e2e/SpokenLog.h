@@ -12,6 +12,16 @@
 //   QVERIFY2(Spoken.WaitFor(From, "98.6 Fahrenheit"), Spoken.Why());
 //
 // Waits are for what Orca says, never for a fixed time.
+//
+// What one of Orca's commands said (Where Am I, say) is told apart from what
+// Orca said of the program's events around it: Orca runs a command's handler
+// once it has the key, between two lines of its log, and whatever the focus
+// or a result made it say a moment earlier or later lies outside them.
+//
+//   const qsizetype Commands = Spoken.Commands();
+//   ... KP_Enter ...
+//   TSpokenLog::TCommand WhereAmI;
+//   QVERIFY2(Spoken.WaitForCommand(Commands, "Where Am I", WhereAmI), Spoken.Why());
 
 #include <QByteArray>
 #include <QFile>
@@ -26,6 +36,18 @@
 class TSpokenLog
 {
 public:
+    // One command of Orca's, run by a key it took: its handler's description
+    // ("Perform the basic Where Am I operation") and what it said, from
+    // utterance Begin to End of the log.
+    struct TCommand
+    {
+        QString Handler;
+        qsizetype Begin = 0;
+        qsizetype End = 0;
+        bool Done = false;
+        QStringList Said;
+    };
+
     // How long Orca may take to say something on a loaded machine.
     static constexpr int Patience = 20000;
 
@@ -53,6 +75,41 @@ public:
     }
     qsizetype Count() { return All().size(); }
     QStringList Since(qsizetype From) { return All().mid(From); }
+    QStringList Between(qsizetype From, qsizetype To) { return All().mid(From, To - From); }
+    // The commands Orca has begun so far.
+    qsizetype Commands()
+    {
+        Read();
+        return FCommands.size();
+    }
+
+    // Waits until a command begun after the first From ones, whose handler's
+    // description holds Handler, has run to its end; Command is what it said.
+    bool WaitForCommand(qsizetype From, const QString &Handler, TCommand &Command)
+    {
+        const auto done = [&] {
+            Read();
+            for (qsizetype i = From; i < FCommands.size(); ++i)
+                if (FCommands[i].Done && FCommands[i].Handler.contains(Handler)) {
+                    Command = FCommands[i];
+                    Command.Said = FSaid.mid(Command.Begin, Command.End - Command.Begin);
+                    return true;
+                }
+            return false;
+        };
+        if (QTest::qWaitFor(done, Patience))
+            return true;
+        QStringList begun;
+        for (qsizetype i = From; i < FCommands.size(); ++i)
+            begun << FCommands[i].Handler + (FCommands[i].Done ? QString() : QStringLiteral(" (running)"));
+        FWhy = QStringLiteral("Orca ran no command \"%1\" to its end within %2 s; it began: %3; it said: %4")
+                   .arg(Handler)
+                   .arg(Patience / 1000)
+                   .arg(begun.isEmpty() ? QStringLiteral("none") : begun.join(QStringLiteral(", ")))
+                   .arg(Quoted(Since(FCommands.size() > From ? FCommands[From].Begin : FSaid.size())))
+                   .toLocal8Bit();
+        return false;
+    }
 
     // Waits until Condition holds of what was said since From.
     bool WaitFor(qsizetype From, const std::function<bool(const QStringList &)> &Condition,
@@ -103,15 +160,33 @@ private:
         // ({'established': False}), the same in a list, or after a blank for
         // a key's echo.
         static const QRegularExpression utterance(QStringLiteral(R"(SPEECH OUTPUT: '(.*)' ?(\{.*\}|\[.*\])$)"));
-        for (const QByteArray &line : lines) {
-            const QRegularExpressionMatch match = utterance.match(QString::fromUtf8(line));
-            if (match.hasMatch())
+        // A key Orca took for a command: its handler runs between these.
+        static const QRegularExpression begins(QStringLiteral(R"(^vvvvv CONSUME .* vvvvv$)"));
+        static const QRegularExpression handler(QStringLiteral(R"(INFO: Handler is (.*)$)"));
+        static const QRegularExpression ends(QStringLiteral(R"(^\^\^\^\^\^ CONSUME .* \^\^\^\^\^$)"));
+        for (const QByteArray &bytes : lines) {
+            const QString line = QString::fromUtf8(bytes);
+            if (const QRegularExpressionMatch match = utterance.match(line); match.hasMatch()) {
                 FSaid << match.captured(1).trimmed();
+            } else if (begins.match(line).hasMatch()) {
+                FCommands << TCommand{{}, FSaid.size(), FSaid.size(), false, {}};
+                FInCommand = true;
+            } else if (FInCommand) {
+                if (const QRegularExpressionMatch match = handler.match(line); match.hasMatch()) {
+                    FCommands.last().Handler = match.captured(1).trimmed();
+                } else if (ends.match(line).hasMatch()) {
+                    FCommands.last().End = FSaid.size();
+                    FCommands.last().Done = true;
+                    FInCommand = false;
+                }
+            }
         }
     }
 
     QFile FFile;
     QByteArray FPending;
     QStringList FSaid;
+    QList<TCommand> FCommands;
+    bool FInCommand = false;
     QByteArray FWhy;
 };

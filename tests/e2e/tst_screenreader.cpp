@@ -94,15 +94,13 @@ private:
         Said = FSpoken.Since(from);
         return true;
     }
-    // Where Am I, and what it said once it said Expected.
-    [[nodiscard]] bool WhereAmI(const QString &Expected, QStringList &Said)
+    // Where Am I, run to its end, and what it said: that command's speech
+    // alone, not what the keys before it still made Orca say around it.
+    [[nodiscard]] bool WhereAmI(TSpokenLog::TCommand &Said)
     {
-        const qsizetype from = FSpoken.Count();
+        const qsizetype commands = FSpoken.Commands();
         FDesktop.Tap("KP_Enter");
-        if (!FSpoken.WaitFor(from, Expected))
-            return false;
-        Said = FSpoken.Since(from);
-        return true;
+        return FSpoken.WaitForCommand(commands, QStringLiteral("Where Am I"), Said);
     }
 
     TDesktopSession FDesktop;
@@ -153,10 +151,11 @@ void TestScreenReader::typedDigitsSpeakEachResultOnce()
     QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("98.6 Fahrenheit")), FSpoken.Why());
     QVERIFY(Type({"Right", "Shift_L"}));
     // Where Am I comes after whatever the keys before it made Orca say.
-    QStringList whereAmI;
-    QVERIFY2(WhereAmI(QStringLiteral("98.6 Fahrenheit"), whereAmI), FSpoken.Why());
-    const QStringList said = FSpoken.Since(FStart);
-    const QStringList beforeWhereAmI = said.mid(0, said.size() - whereAmI.size());
+    TSpokenLog::TCommand whereAmI;
+    QVERIFY2(WhereAmI(whereAmI), FSpoken.Why());
+    QVERIFY2(TSpokenLog::Holding(whereAmI.Said, QStringLiteral("98.6 Fahrenheit")) == 1,
+             qPrintable(TSpokenLog::Quoted(whereAmI.Said)));
+    const QStringList beforeWhereAmI = FSpoken.Between(FStart, whereAmI.Begin);
     QCOMPARE(TSpokenLog::Holding(beforeWhereAmI, QStringLiteral("37.4 Fahrenheit")), 1);
     QCOMPARE(TSpokenLog::Holding(beforeWhereAmI, QStringLiteral("98.6 Fahrenheit")), 1);
 }
@@ -196,10 +195,11 @@ void TestScreenReader::minusRuleSpeaksTheRewrittenField()
     QVERIFY(Type({"End", "minus"}));
     QVERIFY2(WaitForFields(QStringLiteral("-37"), QStringLiteral("-34.6")), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(from, QStringLiteral("-34.6 Fahrenheit")), FSpoken.Why());
-    QStringList whereAmI;
-    QVERIFY2(WhereAmI(QStringLiteral("-34.6 Fahrenheit"), whereAmI), FSpoken.Why());
-    const QStringList said = FSpoken.Since(from);
-    const QStringList step = said.mid(0, said.size() - whereAmI.size());
+    TSpokenLog::TCommand whereAmI;
+    QVERIFY2(WhereAmI(whereAmI), FSpoken.Why());
+    QVERIFY2(TSpokenLog::Holding(whereAmI.Said, QStringLiteral("-34.6 Fahrenheit")) == 1,
+             qPrintable(TSpokenLog::Quoted(whereAmI.Said)));
+    const QStringList step = FSpoken.Between(from, whereAmI.Begin);
     // -37 alone: not -37.4 or the like.
     static const QRegularExpression alone(QStringLiteral(R"((^|\s)-37\.?$)"));
     const auto rewrite = [](const QString &U) { return alone.match(U).hasMatch(); };
@@ -229,13 +229,17 @@ void TestScreenReader::eachValueSpokenOnceWhole()
     QVERIFY(Type({"Tab"}));
     // The new field, down to its description.
     QVERIFY2(FSpoken.WaitFor(from, QStringLiteral("37 Celsius")), FSpoken.Why());
-    QStringList whereAmI;
-    QVERIFY2(WhereAmI(QStringLiteral("37 Celsius"), whereAmI), FSpoken.Why());
+    TSpokenLog::TCommand whereAmI;
+    QVERIFY2(WhereAmI(whereAmI), FSpoken.Why());
     const QStringList said = FSpoken.Since(from);
     // "98." is 98.6 cut short.
     const auto cut = [](const QString &U) { return U.contains(QStringLiteral("98.")) && !U.contains(QStringLiteral("98.6")); };
     QVERIFY2(std::none_of(said.begin(), said.end(), cut), qPrintable(TSpokenLog::Quoted(said)));
-    QVERIFY2(TSpokenLog::Holding(whereAmI, QStringLiteral("98.6")) == 1, qPrintable(TSpokenLog::Quoted(whereAmI)));
+    // The field, its value once, its partner's.
+    QVERIFY2(TSpokenLog::Holding(whereAmI.Said, QStringLiteral("Fahrenheit text")) == 1
+                 && TSpokenLog::Holding(whereAmI.Said, QStringLiteral("98.6")) == 1
+                 && TSpokenLog::Holding(whereAmI.Said, QStringLiteral("37 Celsius")) == 1,
+             qPrintable(TSpokenLog::Quoted(whereAmI.Said)));
 }
 
 // Flat review from the top of the window, line by line: the captions, the
