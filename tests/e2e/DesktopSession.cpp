@@ -204,12 +204,15 @@ bool TDesktopSession::Launch(const QStringList &Arguments, const QStringList &En
     FProgram.setProcessEnvironment(environment);
     FProgram.setArguments(Arguments);
     FProgram.start();
-    if (!FProgram.waitForStarted(Patience)) {
+    if (!FProgram.waitForStarted(StartPatience)) {
         NoteFailure(QStringLiteral("the program did not start: ") + FProgram.errorString());
         return false;
     }
-    if (!ReadAnswer(0, Patience)) {
-        NoteFailure(QStringLiteral("the program's probe never announced itself"));
+    if (!ReadAnswer(0, StartPatience)) {
+        NoteFailure(Running() ? QStringLiteral("the program's probe did not announce itself within %1 s")
+                                    .arg(StartPatience / 1000)
+                              : QStringLiteral("the program ended (status %1) before its probe announced itself")
+                                    .arg(FProgram.exitCode()));
         return false;
     }
     return FProbeWindow != 0;
@@ -229,7 +232,8 @@ bool TDesktopSession::Start(const QStringList &Arguments, const QStringList &Env
                 && FInput.KeyboardFocus() == converter->Id;
         },
         QStringLiteral("the converter active with the keyboard and the focus in Celsius%1")
-            .arg(framing ? QStringLiteral(", centred by the frame of the window manager") : QString()));
+            .arg(framing ? QStringLiteral(", centred by the frame of the window manager") : QString()),
+        StartPatience);
 }
 
 bool TDesktopSession::Stop()
@@ -335,15 +339,15 @@ bool TDesktopSession::Flush()
 }
 
 bool TDesktopSession::WaitFor(const std::function<bool(const TProgramState &)> &Condition,
-                              const QString &Expectation)
+                              const QString &Expectation, int Within)
 {
-    const QDeadlineTimer deadline(Patience);
+    const QDeadlineTimer deadline(Within);
     while (true) {
         const bool answered = Flush();
         if (answered && Condition(FState))
             return true;
         if (deadline.hasExpired() || !Running()) {
-            Fail(Expectation);
+            Fail(Running() ? QStringLiteral("%1 within %2 s").arg(Expectation).arg(Within / 1000) : Expectation);
             return false;
         }
         // Not yet: a moment for the program and the window manager, used to

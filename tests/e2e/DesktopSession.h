@@ -120,6 +120,12 @@ class TDesktopSession
 public:
     // How long a condition may take to come true on a loaded machine.
     static constexpr int Patience = 20000;
+    // How long a start may take, from the process to its converter in
+    // place: the heaviest step, loading the program and its fonts, and with a
+    // screen reader listening also its accessibility bus's registration and
+    // the screen reader's reading of the new window through the program's
+    // main thread, all on a machine that other tests keep busy.
+    static constexpr int StartPatience = 60000;
 
     TDesktopSession();
     ~TDesktopSession();
@@ -163,10 +169,10 @@ public:
     // Waits until the program has handled every input sent so far; the state
     // it then showed is State().
     bool Flush();
-    // Flushes until Condition holds of the state; Expectation says what was
-    // awaited for the failure message.
+    // Flushes until Condition holds of the state, for Within ms at most;
+    // Expectation says what was awaited for the failure message.
     bool WaitFor(const std::function<bool(const TProgramState &)> &Condition,
-                 const QString &Expectation);
+                 const QString &Expectation, int Within = Patience);
     // Waits until Window is the active one, for the program and for the X
     // server, which sends it the keys from then on.
     bool WaitForActive(const QString &Window);

@@ -24,6 +24,7 @@
 //   QVERIFY2(Spoken.WaitForCommand(Commands, "Where Am I", WhereAmI), Spoken.Why());
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QRegularExpression>
 #include <QString>
@@ -48,8 +49,12 @@ public:
         QStringList Said;
     };
 
-    // How long Orca may take to say something on a loaded machine.
+    // How long Orca may write nothing to its log before a wait gives up on
+    // it: Orca logs every event it handles, so a slow Orca on a loaded
+    // machine keeps writing while it works through them, and a wait lasts as
+    // long as it does, up to Endurance in all.
     static constexpr int Patience = 20000;
+    static constexpr int Endurance = 120000;
 
     bool Open()
     {
@@ -97,14 +102,13 @@ public:
                 }
             return false;
         };
-        if (QTest::qWaitFor(done, Patience))
+        if (Await(done))
             return true;
         QStringList begun;
         for (qsizetype i = From; i < FCommands.size(); ++i)
             begun << FCommands[i].Handler + (FCommands[i].Done ? QString() : QStringLiteral(" (running)"));
-        FWhy = QStringLiteral("Orca ran no command \"%1\" to its end within %2 s; it began: %3; it said: %4")
-                   .arg(Handler)
-                   .arg(Patience / 1000)
+        FWhy = QStringLiteral("Orca ran no command \"%1\" to its end (%2); it began: %3; it said: %4")
+                   .arg(Handler, FGaveUp)
                    .arg(begun.isEmpty() ? QStringLiteral("none") : begun.join(QStringLiteral(", ")))
                    .arg(Quoted(Since(FCommands.size() > From ? FCommands[From].Begin : FSaid.size())))
                    .toLocal8Bit();
@@ -115,11 +119,10 @@ public:
     bool WaitFor(qsizetype From, const std::function<bool(const QStringList &)> &Condition,
                  const QString &Expectation)
     {
-        if (QTest::qWaitFor([&] { return Condition(Since(From)); }, Patience))
+        if (Await([&] { return Condition(Since(From)); }))
             return true;
-        FWhy = QStringLiteral("Orca did not say %1 within %2 s; it said: %3")
-                   .arg(Expectation)
-                   .arg(Patience / 1000)
+        FWhy = QStringLiteral("Orca did not say %1 (%2); it said: %3")
+                   .arg(Expectation, FGaveUp)
                    .arg(Quoted(Since(From)))
                    .toLocal8Bit();
         return false;
@@ -147,10 +150,36 @@ public:
     const char *Why() const { return FWhy.constData(); }
 
 private:
+    // Waits until Done holds, while Orca keeps writing its log; FGaveUp says
+    // why it stopped waiting.
+    bool Await(const std::function<bool()> &Done)
+    {
+        QDeadlineTimer silence(Patience);
+        const QDeadlineTimer end(Endurance);
+        while (true) {
+            const qint64 read = FRead;
+            if (Done())
+                return true;
+            if (FRead != read)
+                silence.setRemainingTime(Patience);
+            if (silence.hasExpired()) {
+                FGaveUp = QStringLiteral("it wrote nothing more to its log for %1 s").arg(Patience / 1000);
+                return false;
+            }
+            if (end.hasExpired()) {
+                FGaveUp = QStringLiteral("still busy after %1 s").arg(Endurance / 1000);
+                return false;
+            }
+            QTest::qWait(10);
+        }
+    }
+
     // New whole lines only: Orca may be halfway through one.
     void Read()
     {
-        FPending += FFile.readAll();
+        const QByteArray more = FFile.readAll();
+        FRead += more.size();
+        FPending += more;
         const qsizetype end = FPending.lastIndexOf('\n');
         if (end < 0)
             return;
@@ -188,5 +217,7 @@ private:
     QStringList FSaid;
     QList<TCommand> FCommands;
     bool FInCommand = false;
+    qint64 FRead = 0; // bytes of the log read so far
+    QString FGaveUp;
     QByteArray FWhy;
 };

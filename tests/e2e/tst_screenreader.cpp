@@ -35,12 +35,21 @@ private slots:
     void aboutWindowReadsItsCreditLines();
 
 private:
-    // Types the keys, each once the program has handled the one before.
+    // Types the keys, each once the program has had the one before. Qt's
+    // bridge holds every key until Orca has said whether it takes it, and
+    // hands it to the program only then (or after a tenth of a second
+    // without an answer): the key's release reaching the program is what
+    // says it was typed, not the synchronisation sent after it.
     [[nodiscard]] bool Type(std::initializer_list<const char *> Keys)
     {
         for (const char *Key : Keys) {
-            FDesktop.Tap(Key);
+            const unsigned code = FDesktop.Input().Code(Key);
             if (!FDesktop.Flush())
+                return false;
+            const int before = FDesktop.State().Keys(code).Releases;
+            FDesktop.Tap(Key);
+            if (!FDesktop.WaitFor([code, before](const TProgramState &State) { return State.Keys(code).Releases > before; },
+                                  QStringLiteral("the key %1 to reach the program").arg(QLatin1String(Key))))
                 return false;
         }
         return true;
@@ -145,11 +154,11 @@ void TestScreenReader::startSaysTheWindowAndTheField()
 // again.
 void TestScreenReader::typedDigitsSpeakEachResultOnce()
 {
-    QVERIFY(Type({"3"}));
+    QVERIFY2(Type({"3"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("37.4 Fahrenheit")), FSpoken.Why());
-    QVERIFY(Type({"7"}));
+    QVERIFY2(Type({"7"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("98.6 Fahrenheit")), FSpoken.Why());
-    QVERIFY(Type({"Right", "Shift_L"}));
+    QVERIFY2(Type({"Right", "Shift_L"}), FDesktop.Why());
     // Where Am I comes after whatever the keys before it made Orca say.
     TSpokenLog::TCommand whereAmI;
     QVERIFY2(WhereAmI(whereAmI), FSpoken.Why());
@@ -166,7 +175,7 @@ void TestScreenReader::typedDigitsSpeakEachResultOnce()
 void TestScreenReader::pasteAndUndoSpeakTheirResults()
 {
     const qsizetype tab = FSpoken.Count();
-    QVERIFY(Type({"Tab"}));
+    QVERIFY2(Type({"Tab"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(tab, QStringLiteral("0 Celsius")), FSpoken.Why());
     FDesktop.SetPrimarySelection("1");
     const std::optional<TProgramWindow> converter = FDesktop.State().Window(Converter);
@@ -189,10 +198,10 @@ void TestScreenReader::pasteAndUndoSpeakTheirResults()
 // partner's -34.6, each once.
 void TestScreenReader::minusRuleSpeaksTheRewrittenField()
 {
-    QVERIFY(Type({"3", "7"}));
+    QVERIFY2(Type({"3", "7"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("98.6 Fahrenheit")), FSpoken.Why());
     const qsizetype from = FSpoken.Count();
-    QVERIFY(Type({"End", "minus"}));
+    QVERIFY2(Type({"End", "minus"}), FDesktop.Why());
     QVERIFY2(WaitForFields(QStringLiteral("-37"), QStringLiteral("-34.6")), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(from, QStringLiteral("-34.6 Fahrenheit")), FSpoken.Why());
     TSpokenLog::TCommand whereAmI;
@@ -211,10 +220,10 @@ void TestScreenReader::minusRuleSpeaksTheRewrittenField()
 // said, not only the key's name.
 void TestScreenReader::separatorSpeaksWhatTheFieldHolds()
 {
-    QVERIFY(Type({"1", "2"}));
+    QVERIFY2(Type({"1", "2"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("53.6 Fahrenheit")), FSpoken.Why());
     const qsizetype from = FSpoken.Count();
-    QVERIFY(Type({"comma"}));
+    QVERIFY2(Type({"comma"}), FDesktop.Why());
     QVERIFY2(WaitForFields(QStringLiteral("12."), QStringLiteral("53.6")), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(from, QStringLiteral("12.")), FSpoken.Why());
 }
@@ -223,10 +232,10 @@ void TestScreenReader::separatorSpeaksWhatTheFieldHolds()
 // value once.
 void TestScreenReader::eachValueSpokenOnceWhole()
 {
-    QVERIFY(Type({"3", "7"}));
+    QVERIFY2(Type({"3", "7"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("98.6 Fahrenheit")), FSpoken.Why());
     const qsizetype from = FSpoken.Count();
-    QVERIFY(Type({"Tab"}));
+    QVERIFY2(Type({"Tab"}), FDesktop.Why());
     // The new field, down to its description.
     QVERIFY2(FSpoken.WaitFor(from, QStringLiteral("37 Celsius")), FSpoken.Why());
     TSpokenLog::TCommand whereAmI;
@@ -250,7 +259,7 @@ void TestScreenReader::eachValueSpokenOnceWhole()
 void TestScreenReader::flatReviewReachesBothFieldsAndTheButton()
 {
     const qsizetype tabbed = FSpoken.Count();
-    QVERIFY(Type({"Tab", "Tab"}));
+    QVERIFY2(Type({"Tab", "Tab"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(tabbed, QStringLiteral("About push button")), FSpoken.Why());
     QStringList said;
     QVERIFY2(ReviewInOrder({{"Celsius", "Fahrenheit"}, {"0", "32"}, {"About"}}, said), FSpoken.Why());
@@ -263,9 +272,9 @@ void TestScreenReader::flatReviewReachesBothFieldsAndTheButton()
 // Orca says nothing.
 void TestScreenReader::aboutWindowReadsItsCreditLines()
 {
-    QVERIFY(Type({"Tab", "Tab"}));
+    QVERIFY2(Type({"Tab", "Tab"}), FDesktop.Why());
     const qsizetype opened = FSpoken.Count();
-    QVERIFY(Type({"Return"}));
+    QVERIFY2(Type({"Return"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(opened, QStringLiteral("OK push button")), FSpoken.Why());
     const qsizetype shownAt = FSpoken.Count();
     const QStringList opening = FSpoken.Since(opened);
