@@ -163,7 +163,9 @@ private:
             if (FRead != read)
                 silence.setRemainingTime(Patience);
             if (silence.hasExpired()) {
-                FGaveUp = QStringLiteral("it wrote nothing more to its log for %1 s").arg(Patience / 1000);
+                FGaveUp = QStringLiteral("it wrote nothing more to its log for %1 s, which ends: %2")
+                              .arg(Patience / 1000)
+                              .arg(FLast.join(QStringLiteral("\n  ")));
                 return false;
             }
             if (end.hasExpired()) {
@@ -195,6 +197,9 @@ private:
         static const QRegularExpression ends(QStringLiteral(R"(^\^\^\^\^\^ CONSUME .* \^\^\^\^\^$)"));
         for (const QByteArray &bytes : lines) {
             const QString line = QString::fromUtf8(bytes);
+            FLast << line;
+            if (FLast.size() > 30)
+                FLast.removeFirst();
             if (const QRegularExpressionMatch match = utterance.match(line); match.hasMatch()) {
                 FSaid << match.captured(1).trimmed();
             } else if (begins.match(line).hasMatch()) {
@@ -219,5 +224,6 @@ private:
     bool FInCommand = false;
     qint64 FRead = 0; // bytes of the log read so far
     QString FGaveUp;
+    QStringList FLast; // the log's last lines, for a wait that gives up
     QByteArray FWhy;
 };

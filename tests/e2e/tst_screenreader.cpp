@@ -127,10 +127,19 @@ void TestScreenReader::initTestCase()
 void TestScreenReader::init()
 {
     FStart = FSpoken.Count();
-    QVERIFY2(FDesktop.Start(), FDesktop.Why());
+    // A failed init() is followed by no cleanup(): the program it started
+    // is ended here, or the next case's start would find it running.
+    const auto failed = [this](const char *Why) {
+        qInfo("Orca said: %s", qPrintable(TSpokenLog::Quoted(FSpoken.Since(FStart))));
+        (void)FDesktop.Stop();
+        QFAIL(Why);
+    };
+    if (!FDesktop.Start())
+        return failed(FDesktop.Why());
     // Orca has found the program and said its focus, down to the partner's
     // value.
-    QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("32 Fahrenheit")), FSpoken.Why());
+    if (!FSpoken.WaitFor(FStart, QStringLiteral("32 Fahrenheit")))
+        return failed(FSpoken.Why());
 }
 
 void TestScreenReader::cleanup()
