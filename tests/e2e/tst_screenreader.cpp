@@ -134,7 +134,9 @@ void TestScreenReader::init()
         (void)FDesktop.Stop();
         QFAIL(Why);
     };
-    if (!FDesktop.Start())
+    // The program on the accessibility bus before its window shows
+    // (ProgramProbe.cpp says why).
+    if (!FDesktop.Start({}, {QStringLiteral("CALORIMO_PROBE_AWAIT_ACCESSIBILITY=1")}))
         return failed(FDesktop.Why());
     // Orca has found the program and said its focus, down to the partner's
     // value.
