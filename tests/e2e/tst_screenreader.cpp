@@ -76,7 +76,8 @@ private:
     [[nodiscard]] bool ReviewInOrder(const QList<QStringList> &Lines, QStringList &Said)
     {
         const qsizetype from = FSpoken.Count();
-        FDesktop.Tap("KP_Up");
+        // Straight to the top: KP_Up (the current line) first would, should
+        // it reach the program too, move the focus off the button (Up does).
         OrcaCommand("KP_Home");
         qsizetype next = from;
         for (qsizetype line = 0; line < Lines.size(); ++line) {
