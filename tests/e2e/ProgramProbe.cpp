@@ -12,10 +12,6 @@
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
-#include <QDBusConnection>
-#include <QDeadlineTimer>
-#include <QEventLoop>
-#include <QTimer>
 #include <QEvent>
 #include <QGuiApplication>
 #include <QHash>
@@ -400,37 +396,7 @@ private:
 
 } // namespace
 
-// Asked for by the screen reader's test (CALORIMO_PROBE_AWAIT_ACCESSIBILITY=1):
-// the program shows its window only once it is on the accessibility bus. Qt
-// 6.4's bridge asks the session bus for that bus's address and joins it when
-// the answer comes; on a loaded machine that can be after the window was
-// shown and activated, and the bridge never tells the screen reader of an
-// activation it missed, so Orca takes the program for an inactive one and
-// says nothing of it. The test hears what Orca says of a program it knows.
-void AwaitAccessibilityBus()
-{
-    if (qEnvironmentVariableIntValue("CALORIMO_PROBE_AWAIT_ACCESSIBILITY") != 1)
-        return;
-    // The name Qt's bridge gives its connection (not a documented one).
-    const auto joined = [] { return QDBusConnection(QStringLiteral("a11y")).isConnected(); };
-    const int patience = 60000;
-    const QDeadlineTimer deadline(patience);
-    QEventLoop loop;
-    QTimer look;
-    QObject::connect(&look, &QTimer::timeout, &loop, [&] {
-        if (joined() || deadline.hasExpired())
-            loop.quit();
-    });
-    look.start(10);
-    if (!joined())
-        loop.exec();
-    if (!joined())
-        std::fprintf(stderr, "the desktop tests' probe: the program was not on the accessibility bus within %d s\n",
-                     patience / 1000);
-}
-
 void InstallProgramProbe()
 {
     new TProbe(qApp);
-    AwaitAccessibilityBus();
 }

@@ -135,9 +135,7 @@ void TestScreenReader::init()
         (void)FDesktop.Stop();
         QFAIL(Why);
     };
-    // The program on the accessibility bus before its window shows
-    // (ProgramProbe.cpp says why).
-    if (!FDesktop.Start({}, {QStringLiteral("CALORIMO_PROBE_AWAIT_ACCESSIBILITY=1")}))
+    if (!FDesktop.Start())
         return failed(FDesktop.Why());
     // Orca has found the program and said its focus, down to the partner's
     // value.
