@@ -37,7 +37,12 @@
 #include <optional>
 #include <random>
 
+#if defined(_WIN32)
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <unistd.h>
+#endif
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif
@@ -83,6 +88,14 @@ qint64 ResidentBytes()
 #if defined(__GLIBC__)
     malloc_trim(0);
 #endif
+#if defined(_WIN32)
+    // The working set is Windows' resident size.
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    if (!GetProcessMemoryInfo(GetCurrentProcess(), &counters, sizeof counters))
+        return -1;
+    return qint64(counters.WorkingSetSize);
+#else
     QFile statm(QStringLiteral("/proc/self/statm"));
     if (!statm.open(QIODevice::ReadOnly))
         return -1;
@@ -90,6 +103,7 @@ qint64 ResidentBytes()
     if (fields.size() < 2)
         return -1;
     return fields.at(1).toLongLong() * sysconf(_SC_PAGESIZE);
+#endif
 }
 
 QString KiB(qint64 bytes)
