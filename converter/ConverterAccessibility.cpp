@@ -1,8 +1,8 @@
 #include "ConverterAccessibility.h"
 
 #include "FieldRules.h"
-#include "LineEditAccessible.h"
 #include "Unit1.h"
+#include "windowing/LineEditAccessible.h"
 #include "zelEdit.h"
 
 #include <QAccessible>

@@ -1,23 +1,30 @@
 #pragma once
 
-// A QLineEdit as assistive technology reads it, in place of Qt's own
-// interface, for a program that installs its own accessibility factory for its
-// line edits.
+// Workaround: Qt's interface for line edits reports every text attribute run
+// as empty, and Orca then says each value twice, the second time one
+// character short.
+// Seen: Orca 43 on X11 (Debian 12, Xvfb and openbox), Qt 6.4.2, xcb plugin,
+//   Qt's AT-SPI bridge: 98.6 said as "98.6" and again as "98.", 32 as "3",
+//   abc as "ab"; the same in a plain Qt 6.4 program with a QLineEdit, while
+//   GTK's entries are said once.
+// Qt bug: none named; QAccessibleLineEdit::attributes (Qt 6.4.2's
+//   src/widgets/accessible/simplewidgets.cpp, "QLineEdit doesn't have text
+//   attributes") sets both ends of the run to the offset asked for, and the
+//   bridge's GetAttributeRun (atspiadaptor.cpp) hands them on as they are.
+// Covered by: tst_accessibility (lineEditReadsAsOneRun), tst_screenreader
+//   (eachValueSpokenOnceWhole).
+// Drop when: the oldest Qt the program supports reports whole runs for its
+//   line edits (run tst_screenreader with the fields on Qt's own interface).
+// See docs/accessibility.md.
 //
-// What it works around: Qt 6.4's interface for line edits reports every text
-// attribute run as empty (start and end both at the offset asked for). Orca
-// builds a field's value from those runs, one per language, and an empty run
-// at each character leaves the value one character short: 98.6 is said as
-// "98.6" and again as "98.", 32 as "3", abc as "ab". Here the text has one run
-// of no attributes, from its start to its end, as GTK's entries report it.
-// Everything else reads as with Qt's own: the text, caret, selection, the
-// characters' places on the screen, editing.
-// Seen with: Orca 43 on X11 (Debian 12, Qt 6.4.2, Qt's AT-SPI bridge); the
-// same in a plain Qt 6.4 program with a QLineEdit.
-// Covered by: tst_accessibility (lineEditReadsAsOneRun) and
-// tst_screenreader (eachValueSpokenOnceWhole).
-// Can be dropped once the oldest Qt the program supports reports whole runs
-// for its line edits (run tst_screenreader against Qt's own interface).
+// A QLineEdit as assistive technology reads it, in place of Qt's own
+// interface, for a program that installs its own accessibility factory for
+// its line edits. Orca builds a field's value from its attribute runs, one
+// per language, and an empty run at each character leaves the value one
+// character short. Here the text has one run of no attributes, from its
+// start to its end, as GTK's entries report it. Everything else reads as
+// with Qt's own: the text, caret, selection, the characters' places on the
+// screen, editing.
 
 #include <QAccessibleWidget>
 
