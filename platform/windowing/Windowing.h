@@ -8,7 +8,8 @@
 // same on every window system.
 //
 // X11: every workaround here that reads or rewrites the X server's events
-// needs Qt's own xcb connection; a build for a Qt with the xcb plugin has
+// needs Qt's own xcb connection, and reads them through X11NativeEvents.h,
+// which they share (no workaround itself); a build for a Qt with the xcb plugin has
 // them all (the build requires libxcb, platform/CMakeLists.txt), so the
 // program never runs on X11 without its routes. Windows: its files
 // (Windows<What>.cpp, compiled by every build with their bodies under

@@ -1,15 +1,11 @@
 #include "X11AutoRepeat.h"
 
 #include "Keyboard.h"
+#include "X11NativeEvents.h"
 
 #include <QGuiApplication>
-
-#include <QAbstractNativeEventFilter>
-#include <QByteArray>
-#include <QObject>
 #include <QPointer>
 
-#include <xcb/xcb.h>
 // The XKB header, written for C, names a field "explicit".
 #define explicit explicit_
 #include <xcb/xkb.h>
@@ -31,35 +27,33 @@ struct TFreeReply
 // repeats from new presses. Qt drops a key event whose window has gone (the
 // Enter whose press closed a box is released on the box) or is blocked by a
 // modal one: the server's release still tells the keyboard the key is up.
-class TServerKeys final : public QObject, public QAbstractNativeEventFilter
+class TServerKeys final : public TX11EventReader
 {
 public:
-    TServerKeys(xcb_connection_t *Connection, TKeyboard &Keyboard, QObject *parent)
-        : QObject(parent)
+    TServerKeys(xcb_connection_t *Connection, TKeyboard &Keyboard, QObject *Parent)
+        : TX11EventReader(Parent)
         , FConnection(Connection)
         , FKeyboard(&Keyboard)
     {
     }
 
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+protected:
+    void Read(quint8 Type, xcb_generic_event_t *Event) override
     {
-        if (EventType != "xcb_generic_event_t" || !FKeyboard)
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(Message);
-        const uint8_t type = event->response_type & 0x7f;
-        if (type == XCB_FOCUS_IN) {
+        if (!FKeyboard)
+            return;
+        if (Type == XCB_FOCUS_IN) {
             ReportKeysDown();
-            return false;
+            return;
         }
-        if (type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE)
-            return false;
+        if (Type != XCB_KEY_PRESS && Type != XCB_KEY_RELEASE)
+            return;
         // A release event has the layout of a press.
-        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(event);
-        if (type == XCB_KEY_RELEASE)
+        const auto *key = reinterpret_cast<const xcb_key_press_event_t *>(Event);
+        if (Type == XCB_KEY_RELEASE)
             FKeyboard->ServerRelease(key->detail);
         else
             FKeyboard->ServerPress(key->detail, key->time);
-        return false;
     }
 
 private:
@@ -85,10 +79,9 @@ private:
 
 void UseDetectableAutoRepeat(TKeyboard &Keyboard)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    xcb_connection_t *const connection = X11Connection();
+    if (!connection)
         return;
-    xcb_connection_t *connection = x11->connection();
     // The flag is per client: Qt has already started XKB on this connection
     // for its key maps. A server without XKB answers with an error, and the
     // reply is empty.
@@ -101,5 +94,5 @@ void UseDetectableAutoRepeat(TKeyboard &Keyboard)
     std::free(error);
     if (!reply || !(reply->value & detectable))
         return;
-    qGuiApp->installNativeEventFilter(new TServerKeys(connection, Keyboard, qGuiApp));
+    new TServerKeys(connection, Keyboard, qGuiApp);
 }

@@ -1,15 +1,9 @@
 #include "X11BlockedClose.h"
 
 #include "Dialogs.h"
+#include "X11NativeEvents.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QApplication>
-#include <QByteArray>
-#include <QGuiApplication>
-#include <QObject>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -26,34 +20,29 @@ xcb_atom_t Atom(xcb_connection_t *Connection, const char *Name)
     return atom;
 }
 
-class TCloseBringsDialogBack final : public QObject, public QAbstractNativeEventFilter
+class TCloseBringsDialogBack final : public TX11EventReader
 {
 public:
     TCloseBringsDialogBack(TDialogSession &Session, xcb_connection_t *Connection)
-        : QObject(&Session)
+        : TX11EventReader(Session)
         , FSession(Session)
         , FProtocols(Atom(Connection, "WM_PROTOCOLS"))
         , FDeleteWindow(Atom(Connection, "WM_DELETE_WINDOW"))
     {
-        connect(&Session, &TDialogSession::Began, this, [this] { qApp->installNativeEventFilter(this); });
-        connect(&Session, &TDialogSession::Ended, this, [this] { qApp->removeNativeEventFilter(this); });
     }
 
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+protected:
+    void Read(quint8 Type, xcb_generic_event_t *Event) override
     {
-        if (EventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(Message);
-        if ((event->response_type & 0x7f) != XCB_CLIENT_MESSAGE || FProtocols == XCB_NONE)
-            return false;
-        const auto *message = static_cast<const xcb_client_message_event_t *>(Message);
+        if (Type != XCB_CLIENT_MESSAGE || FProtocols == XCB_NONE)
+            return;
+        const auto *message = reinterpret_cast<const xcb_client_message_event_t *>(Event);
         if (message->type != FProtocols || message->format != 32
             || message->data.data32[0] != FDeleteWindow)
-            return false;
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->internalWinId() == message->window && FSession.Blocks(widget))
-                FSession.ToFrontSoon();
-        return false;
+            return;
+        const QWidget *const widget = X11TopLevel(message->window);
+        if (widget && FSession.Blocks(widget))
+            FSession.ToFrontSoon();
     }
 
 private:
@@ -66,7 +55,6 @@ private:
 
 void BringDialogBackOnX11Close(TDialogSession &Session)
 {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->connection())
-        new TCloseBringsDialogBack(Session, x11->connection());
+    if (xcb_connection_t *connection = X11Connection())
+        new TCloseBringsDialogBack(Session, connection);
 }

@@ -1,57 +1,41 @@
 #include "X11DialogKeys.h"
 
 #include "Dialogs.h"
+#include "X11NativeEvents.h"
 
-#include <QAbstractNativeEventFilter>
-#include <QApplication>
-#include <QByteArray>
 #include <QDialog>
-#include <QObject>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 namespace {
 
-class TBlockedKeysToDialog final : public QObject, public QAbstractNativeEventFilter
+class TBlockedKeysToDialog final : public TX11EventReader
 {
 public:
     explicit TBlockedKeysToDialog(TDialogSession &Session)
-        : QObject(&Session)
+        : TX11EventReader(Session)
         , FSession(Session)
     {
-        connect(&Session, &TDialogSession::Began, this, [this] { qApp->installNativeEventFilter(this); });
-        connect(&Session, &TDialogSession::Ended, this, [this] { qApp->removeNativeEventFilter(this); });
     }
 
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+protected:
+    void Read(quint8 Type, xcb_generic_event_t *Event) override
     {
-        if (EventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(Message);
-        const quint8 type = event->response_type & 0x7f;
         QDialog *const dialog = FSession.Dialog();
-        if ((type != XCB_KEY_PRESS && type != XCB_KEY_RELEASE) || !dialog || dialog->internalWinId() == 0)
-            return false;
+        if ((Type != XCB_KEY_PRESS && Type != XCB_KEY_RELEASE) || !dialog || dialog->internalWinId() == 0)
+            return;
         // A release has the layout of a press.
-        auto *key = static_cast<xcb_key_press_event_t *>(Message);
+        auto *key = reinterpret_cast<xcb_key_press_event_t *>(Event);
         const auto dialogWindow = xcb_window_t(dialog->internalWinId());
-        if (key->event != dialogWindow && Blocked(key->event)) {
+        if (key->event == dialogWindow)
+            return;
+        const QWidget *const window = X11TopLevel(key->event);
+        if (window && FSession.Blocks(window)) {
             key->event = dialogWindow;
             key->child = XCB_NONE;
         }
-        return false;
     }
 
 private:
-    bool Blocked(xcb_window_t Window) const
-    {
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->internalWinId() == Window)
-                return FSession.Blocks(widget);
-        return false;
-    }
-
     TDialogSession &FSession;
 };
 

@@ -1,47 +1,39 @@
 #include "X11Framing.h"
 
 #include "FrameCentring.h"
+#include "X11NativeEvents.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QApplication>
-#include <QByteArray>
-#include <QObject>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 namespace {
 
-class TFramingEvents final : public QObject, public QAbstractNativeEventFilter
+class TFramingEvents final : public TX11EventReader
 {
 public:
-    using QObject::QObject;
+    using TX11EventReader::TX11EventReader;
 
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+protected:
+    void Read(quint8 Type, xcb_generic_event_t *Event) override
     {
-        if (EventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(Message);
         xcb_window_t window = XCB_NONE;
         bool answered = false;
-        switch (event->response_type & 0x7f) {
+        switch (Type) {
         case XCB_PROPERTY_NOTIFY:
-            window = static_cast<const xcb_property_notify_event_t *>(Message)->window;
+            window = reinterpret_cast<const xcb_property_notify_event_t *>(Event)->window;
             break;
         case XCB_CONFIGURE_NOTIFY:
-            window = static_cast<const xcb_configure_notify_event_t *>(Message)->window;
+            window = reinterpret_cast<const xcb_configure_notify_event_t *>(Event)->window;
             answered = true;
             break;
         case XCB_REPARENT_NOTIFY:
-            window = static_cast<const xcb_reparent_notify_event_t *>(Message)->window;
+            window = reinterpret_cast<const xcb_reparent_notify_event_t *>(Event)->window;
             break;
         default:
-            return false;
+            return;
         }
-        for (QWidget *widget : QApplication::topLevelWidgets())
-            if (widget->internalWinId() == window)
-                FramingStepSeen(widget, answered);
-        return false;
+        if (QWidget *widget = X11TopLevel(window))
+            FramingStepSeen(widget, answered);
     }
 };
 
@@ -49,5 +41,5 @@ public:
 
 void ReportX11Framing()
 {
-    qApp->installNativeEventFilter(new TFramingEvents(qApp));
+    new TFramingEvents(qApp);
 }

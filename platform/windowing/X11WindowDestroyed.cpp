@@ -1,13 +1,11 @@
 #include "X11WindowDestroyed.h"
 
-#include <QAbstractNativeEventFilter>
+#include "X11NativeEvents.h"
+
 #include <QApplication>
-#include <QByteArray>
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
-
-#include <xcb/xcb.h>
 
 #include <utility>
 
@@ -34,29 +32,24 @@ private:
     std::function<void()> FGone;
 };
 
-class TDestroyedWindows final : public QObject, public QAbstractNativeEventFilter
+class TDestroyedWindows final : public TX11EventReader
 {
 public:
-    using QObject::QObject;
+    using TX11EventReader::TX11EventReader;
 
-    bool nativeEventFilter(const QByteArray &EventType, void *Message, qintptr *) override
+protected:
+    void Read(quint8 Type, xcb_generic_event_t *Event) override
     {
-        if (EventType != "xcb_generic_event_t")
-            return false;
-        const auto *event = static_cast<const xcb_generic_event_t *>(Message);
-        if ((event->response_type & 0x7f) != XCB_DESTROY_NOTIFY)
-            return false;
-        const xcb_window_t destroyed = static_cast<const xcb_destroy_notify_event_t *>(Message)->window;
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            if (widget->internalWinId() != destroyed || !widget->isVisible())
-                continue;
-            // Told by its type; the class has no meta-object of its own,
-            // which findChild would need.
-            for (QObject *child : widget->children())
-                if (auto *gone = dynamic_cast<TWhenGone *>(child))
-                    QMetaObject::invokeMethod(gone, &TWhenGone::Run, Qt::QueuedConnection);
-        }
-        return false;
+        if (Type != XCB_DESTROY_NOTIFY)
+            return;
+        QWidget *const widget = X11TopLevel(reinterpret_cast<const xcb_destroy_notify_event_t *>(Event)->window);
+        if (!widget || !widget->isVisible())
+            return;
+        // Told by its type; the class has no meta-object of its own, which
+        // findChild would need.
+        for (QObject *child : widget->children())
+            if (auto *gone = dynamic_cast<TWhenGone *>(child))
+                QMetaObject::invokeMethod(gone, &TWhenGone::Run, Qt::QueuedConnection);
     }
 };
 
@@ -65,9 +58,7 @@ public:
 void WhenX11WindowDestroyed(QWidget *Window, std::function<void()> Gone)
 {
     static QPointer<TDestroyedWindows> filter;
-    if (!filter) {
+    if (!filter)
         filter = new TDestroyedWindows(qApp);
-        qApp->installNativeEventFilter(filter);
-    }
     new TWhenGone(Window, std::move(Gone));
 }
