@@ -185,6 +185,7 @@ private:
     bool FOutermost;
     std::fenv_t FSaved;
     unsigned int FSavedPrecision = 0; // where the precision is set apart (32-bit Windows)
+    unsigned int FSavedMxcsr = 0;     // where fesetenv leaves the SSE unit alone (32-bit Windows)
 #endif
 };
 

@@ -43,6 +43,12 @@ inline namespace CALORIMO_EXTENDED_NAMESPACE {
 {
     if (!FOutermost)
         return;
+#if defined(CALORIMO_X87_PRECISION_WIN32)
+    // MinGW-w64's fesetround sets the SSE unit's rounding too, and its
+    // fesetenv gives back only the x87's: the SSE unit's control and status
+    // word is kept here. Every processor that runs Windows 10 has one.
+    asm volatile("stmxcsr %0" : "=m"(FSavedMxcsr));
+#endif
     feholdexcept(&FSaved);
     // Both settings are usually in place already, and reading the control
     // word costs far less than writing it.
@@ -72,6 +78,7 @@ inline namespace CALORIMO_EXTENDED_NAMESPACE {
 #if defined(CALORIMO_X87_PRECISION_WIN32)
     unsigned int ignored;
     _controlfp_s(&ignored, FSavedPrecision & _MCW_PC, _MCW_PC);
+    asm volatile("ldmxcsr %0" : : "m"(FSavedMxcsr));
 #endif
 }
 

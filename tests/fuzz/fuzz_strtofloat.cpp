@@ -17,7 +17,6 @@
 #include <climits>
 #include <cmath>
 #include <cstdlib>
-#include <fpu_control.h>
 #include <string>
 
 using fuzz::Check;
@@ -100,7 +99,7 @@ FpState Capture()
     // The denormal-operand flag (0x02 in both) is left out: it is no IEEE
     // flag, fenv cannot read or restore it, and merely comparing a subnormal
     // sets it.
-    s.X87Flags = static_cast<unsigned short>(status & FE_ALL_EXCEPT);
+    s.X87Flags = static_cast<unsigned short>(status & FE_ALL_EXCEPT & ~0x02);
     s.Mxcsr &= ~0x02u;
     return s;
 }
@@ -115,22 +114,33 @@ std::string ShowState(const FpState &s)
 
 void SetCallerEnvironment(unsigned control)
 {
+    // The x87 control word's precision field (bits 8-9): 64, 53 and 24 bits.
+    static const unsigned short precision[] = {0x300, 0x200, 0x000, 0x300};
     static const int rounding[] = {FE_TONEAREST, FE_DOWNWARD, FE_UPWARD, FE_TOWARDZERO};
-    static const fpu_control_t precision[] = {_FPU_EXTENDED, _FPU_DOUBLE, _FPU_SINGLE, _FPU_EXTENDED};
     static const int raised[] = {0, FE_INEXACT, FE_OVERFLOW | FE_INEXACT,
                                  FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW | FE_UNDERFLOW | FE_INEXACT};
     fesetenv(FE_DFL_ENV);
     fesetround(rounding[(control >> 1) & 3]);
-    fpu_control_t cw;
-    _FPU_GETCW(cw);
-    cw = static_cast<fpu_control_t>((cw & ~_FPU_EXTENDED) | precision[(control >> 3) & 3]);
-    _FPU_SETCW(cw);
+    unsigned short cw;
+    asm volatile("fnstcw %0" : "=m"(cw));
+    cw = static_cast<unsigned short>((cw & ~0x300u) | precision[(control >> 3) & 3]);
+    asm volatile("fldcw %0" : : "m"(cw));
     const int flags = raised[(control >> 5) & 3];
     feraiseexcept(flags);
     // An unmasked x87 exception whose flag is already set traps at the next
-    // instruction, so only the exceptions not raised are unmasked.
-    if (control & 0x80)
-        feenableexcept((FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) & ~flags);
+    // instruction, so only the exceptions not raised are unmasked. The
+    // exception bits are the same in the x87 control word's masks and, seven
+    // places up, in the MXCSR's.
+    if (control & 0x80) {
+        const unsigned unmask = (FE_INVALID | FE_DIVBYZERO | FE_OVERFLOW) & ~flags;
+        asm volatile("fnstcw %0" : "=m"(cw));
+        cw = static_cast<unsigned short>(cw & ~unmask);
+        asm volatile("fldcw %0" : : "m"(cw));
+        unsigned mxcsr;
+        asm volatile("stmxcsr %0" : "=m"(mxcsr));
+        mxcsr &= ~(unmask << 7);
+        asm volatile("ldmxcsr %0" : : "m"(mxcsr));
+    }
 }
 
 // The correctly rounded value of r, by the C library, in the default environment.
