@@ -9,11 +9,11 @@
 // Qt bug: none; QGuiApplicationPrivate::processKeyEvent drops a key for a
 //   window blocked by a modal one, and asks only the application's shortcuts
 //   first.
-// Covered by: tst_application (keysAtABlockedWindowAnswerAsAtTheBox), tst_about
-//   (keysAtTheConverterAnswerAsAtAbout).
+// Covered by: tst_application (keysBeforeTheBoxHasTheKeyboardAnswerIt),
+//   tst_about (keysAtTheConverterAnswerAsAtAbout).
 // Drop when: Qt hands a blocked window's keys to the modal window, or the
 //   compositors give a new dialog the keyboard before the first key.
-// See docs/desktops/mutter.md, docs/desktops/sway.md.
+// See docs/desktops/wayland.md, docs/desktops/mutter.md, docs/desktops/sway.md.
 
 class TDialogSession;
 

@@ -14,7 +14,7 @@
 //   (convertersSizeFollowsTheMonitorsDensity).
 // Drop when: a fixed-size window dragged between monitors of two scales keeps
 //   its logical size with Qt alone.
-// See docs/desktops/openbox.md, docs/desktops/kwin.md.
+// See docs/desktops/x11.md (Two monitors), docs/desktops/kwin.md.
 
 class QWidget;
 

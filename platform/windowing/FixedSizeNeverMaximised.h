@@ -12,7 +12,7 @@
 // Covered by: tst_abouthidpi (fixedWindowsAreNeverMaximised).
 // Drop when: Qt's Wayland frame leaves the button out for a window of fixed
 //   size, and no supported window manager maximises one.
-// See docs/desktops/mutter.md.
+// See docs/desktops/mutter.md, docs/desktops/openbox.md.
 
 class QWidget;
 

@@ -13,7 +13,7 @@
 //   (convertersSizeFollowsTheMonitorsDensity), tst_form1_window, tst_about.
 // Drop when: Qt places a window by its frame before it is mapped (or the
 //   program leaves the place to the window manager, as Wayland does).
-// See docs/desktops/openbox.md.
+// See docs/desktops/x11.md (Centred by the frame).
 
 class QWidget;
 

@@ -15,7 +15,7 @@
 //   tst_dialogs_two_monitors (convertersSizeFollowsTheMonitorsDensity).
 // Drop when: a dialog with a parent on a second monitor of another scale is
 //   made there, at that density, by Qt alone.
-// See docs/desktops/openbox.md, docs/desktops/kwin.md.
+// See docs/desktops/x11.md (Two monitors), docs/desktops/kwin.md.
 
 class QWidget;
 

@@ -15,7 +15,7 @@
 //   mutter (docs/desktops/mutter.md).
 // Drop when: Qt's Wayland frame leaves out the minimise button on a dialog
 //   and on a window a modal dialog blocks, or xdg-shell can unminimise.
-// See docs/desktops/mutter.md.
+// See docs/desktops/wayland.md, docs/desktops/mutter.md.
 
 class TDialogSession;
 

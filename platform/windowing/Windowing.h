@@ -9,11 +9,12 @@
 //
 // X11: every workaround here that reads or rewrites the X server's events
 // needs Qt's own xcb connection, and reads them through X11NativeEvents.h,
-// which they share (no workaround itself); a build for a Qt with the xcb plugin has
-// them all (the build requires libxcb, platform/CMakeLists.txt), so the
-// program never runs on X11 without its routes. Windows: its files
+// which they share (no workaround itself); a build for a Qt with the xcb
+// plugin has them all (the build requires libxcb, platform/CMakeLists.txt),
+// so the program never runs on X11 without its routes. Windows: its files
 // (Windows<What>.cpp, compiled by every build with their bodies under
 // Q_OS_WIN) are chosen here under Q_OS_WIN, where no other window system runs.
+// See docs/desktops/README.md (each desktop's page) and docs/windows.md.
 
 #include <functional>
 #include <memory>

@@ -15,6 +15,7 @@
 // Drop when: Qt sends QEvent::LocaleChange for WM_SETTINGCHANGE "intl" and
 //   re-reads the system locale then (the application object re-reads at
 //   that event already).
+// See docs/windows.md (Platform services on Windows).
 
 #include <QAbstractNativeEventFilter>
 

@@ -13,7 +13,8 @@
 //   enterHeldOnTheAboutButtonOpensItOnce), tst_dialogs
 //   (dialogMinimisedComesBack).
 // Drop when: Qt hands a blocked window's keys to the modal window.
-// See docs/desktops/openbox.md.
+// See docs/desktops/x11.md (Dialogs and the window they block),
+//   docs/desktops/kwin.md.
 
 class TDialogSession;
 

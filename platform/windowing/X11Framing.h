@@ -8,7 +8,7 @@
 // Qt bug: none; Qt reports no event for a reparent or a property change.
 // Covered by: tst_desktop (startsCentredByItsFrame).
 // Drop when: FrameCentring.h goes.
-// See docs/desktops/openbox.md.
+// See docs/desktops/x11.md (Centred by the frame).
 
 // From now on the X server's reparent, configure and property events for a
 // window of the program count as steps of its framing (FramingStepSeen),

@@ -8,9 +8,9 @@
 //   the same windowless process remained).
 // Qt bug: none found; Qt's xcb plugin says nothing of a DestroyNotify for a
 //   window it did not destroy itself.
-// Covered by: tst_dialogs (dialogDestroyedByAnotherClient,
-//   converterDestroyedByAnotherClient), tst_application
-//   (boxBelongsToItsWindow "window destroyed by another client").
+// Covered by: tst_dialogs and tst_dialogs_no_window_manager
+//   (dialogDestroyedByAnotherClient, converterDestroyedByAnotherClient: the
+//   About window and the error box).
 // Drop when: Qt's xcb plugin turns another client's destruction of a window
 //   into a close of it.
 // See docs/desktops/x11.md.
