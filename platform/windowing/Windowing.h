@@ -5,7 +5,9 @@
 // once. Each workaround is a file of its own, whose head says what it works
 // around, where it was seen, the Qt bug if there is one, the test that
 // covers it and when it can be dropped. Everything else of platform/ is the
-// same on every window system.
+// same on every window system, but for two services that Windows gives as a
+// system (docs/windows.md): the regional settings read from it (Forms.cpp)
+// and Qt's catalogues carried inside the program (QtTranslations.cpp).
 //
 // X11: every workaround here that reads or rewrites the X server's events
 // needs Qt's own xcb connection, and reads them through X11NativeEvents.h,
