@@ -1,5 +1,6 @@
 #include "Windowing.h"
 
+#include "AtSpiLateActivation.h"
 #include "BlockedWindowKeys.h"
 #include "DensityRefit.h"
 #include "Dialogs.h"
@@ -85,6 +86,9 @@ void UseApplicationWorkarounds(TKeyboard &Keyboard)
     if (OnX11())
         ReportX11Framing();
 #endif
+    // Qt's AT-SPI bridge, the same on X11 and Wayland.
+    if (WindowSystem() != TWindowSystem::Other)
+        AnnounceActivationToLateAccessibility();
 }
 
 void UseWindowWorkarounds(QWidget *Window)

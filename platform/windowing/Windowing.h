@@ -32,7 +32,9 @@ class TKeyboard;
 std::unique_ptr<QAbstractNativeEventFilter> WatchSettingsChanges(std::function<void()> Changed);
 
 // Once, after the application object has started: what applies to the whole
-// application (on X11, held keys as one press; Keyboard hears of them).
+// application (on X11, held keys as one press; Keyboard hears of them; on X11
+// and Wayland, a window activated before the screen reader's bridge runs is
+// told to it once it does).
 void UseApplicationWorkarounds(TKeyboard &Keyboard);
 
 // A window of the program, when it is made: it keeps its size in logical

@@ -16,6 +16,36 @@
 #include <QRegularExpression>
 #include <QTest>
 
+#include <signal.h>
+
+namespace {
+
+// A process of ours stopped while this lives, let go of on every way out.
+class THeldProcess
+{
+public:
+    explicit THeldProcess(pid_t Pid)
+        : FPid(Pid)
+        , FHeld(::kill(Pid, SIGSTOP) == 0)
+    {
+    }
+    ~THeldProcess()
+    {
+        if (FHeld)
+            ::kill(FPid, SIGCONT);
+    }
+    THeldProcess(const THeldProcess &) = delete;
+    THeldProcess &operator=(const THeldProcess &) = delete;
+
+    bool Held() const { return FHeld; }
+
+private:
+    const pid_t FPid;
+    const bool FHeld;
+};
+
+} // namespace
+
 class TestScreenReader : public QObject
 {
     Q_OBJECT
@@ -26,6 +56,7 @@ private slots:
     void cleanup();
 
     void startSaysTheWindowAndTheField();
+    void startAnnouncedWhenTheBusAnswersLate();
     void typedDigitsSpeakEachResultOnce();
     void pasteAndUndoSpeakTheirResults();
     void minusRuleSpeaksTheRewrittenField();
@@ -155,6 +186,29 @@ void TestScreenReader::cleanup()
 void TestScreenReader::startSaysTheWindowAndTheField()
 {
     const QStringList said = FSpoken.Since(FStart);
+    QVERIFY2(TSpokenLog::Holding(said, QStringLiteral("Calorimo")) > 0
+                 && TSpokenLog::Holding(said, QStringLiteral("Celsius text")) > 0, qPrintable(TSpokenLog::Quoted(said)));
+}
+
+// A start whose window is active before Qt's bridge is on the accessibility
+// bus (as on a loaded machine, where the session bus's answer with the bus's
+// address can come after the window's activation): the bus's launcher, which
+// gives that answer, is held stopped until the program's window is active
+// with the keyboard. Orca still hears of the window and says the field, as
+// at any start.
+void TestScreenReader::startAnnouncedWhenTheBusAnswersLate()
+{
+    QVERIFY2(FDesktop.Stop(), FDesktop.Why());
+    const int launcher = qEnvironmentVariableIntValue("CALORIMO_AT_SPI_LAUNCHER");
+    QVERIFY2(launcher > 0, "tools/with-screen-reader names no launcher of the accessibility bus");
+    const qsizetype from = FSpoken.Count();
+    {
+        const THeldProcess held{pid_t(launcher)};
+        QVERIFY2(held.Held(), qPrintable(QStringLiteral("the launcher %1 could not be stopped").arg(launcher)));
+        QVERIFY2(FDesktop.Start(), FDesktop.Why());
+    }
+    QVERIFY2(FSpoken.WaitFor(from, QStringLiteral("32 Fahrenheit")), FSpoken.Why());
+    const QStringList said = FSpoken.Since(from);
     QVERIFY2(TSpokenLog::Holding(said, QStringLiteral("Calorimo")) > 0
                  && TSpokenLog::Holding(said, QStringLiteral("Celsius text")) > 0, qPrintable(TSpokenLog::Quoted(said)));
 }
