@@ -41,19 +41,19 @@ UnicodeString InnermostMessage(const std::exception &e, UnicodeString message)
     return message;
 }
 
-// The stop icon at 32 pixels and at twice that for dense screens. The
-// style's own comes at 32 pixels only, which a dense screen blows up.
-const QIcon &StopIcon()
+// The stop icon for a screen's density: the 32-pixel picture on an ordinary
+// screen; on a denser one the 64-pixel rendering, which Qt scales to what the
+// density asks for. The style's own comes at 32 pixels only, which a dense
+// screen blows up; so did a QIcon holding both pictures at one and a half
+// times the density, where Qt 6.4 picks the small one.
+QPixmap StopPicture(qreal DevicePixelRatio)
 {
-    static const QIcon icon = [] {
-        QIcon stop;
-        for (const QString &file : {QStringLiteral(":/platform/stop.png"),
-                                    QStringLiteral(":/platform/stop@2x.png")})
-            if (QFile::exists(file))
-                stop.addFile(file);
-        return stop;
-    }();
-    return icon;
+    const bool large = DevicePixelRatio > 1;
+    QIcon icon;
+    const QString file = large ? QStringLiteral(":/platform/stop@2x.png") : QStringLiteral(":/platform/stop.png");
+    if (QFile::exists(file))
+        icon.addFile(file);
+    return icon.isNull() ? QPixmap() : icon.pixmap(QSize(32, 32), large ? DevicePixelRatio : 1);
 }
 
 // The error box. Its stop icon is drawn for the density of the screen it is
@@ -103,9 +103,9 @@ private:
     void ShowStopIcon()
     {
         auto *label = findChild<QLabel *>(QStringLiteral("qt_msgboxex_icon_label"));
-        if (!label || StopIcon().isNull())
-            return;
-        label->setPixmap(StopIcon().pixmap(QSize(32, 32), devicePixelRatioF()));
+        const QPixmap picture = StopPicture(devicePixelRatioF());
+        if (label && !picture.isNull())
+            label->setPixmap(picture);
     }
 
     QPointer<TDialogSession> FSession;

@@ -27,6 +27,7 @@ private slots:
     void initTestCase();
     void cleanupTestCase();
     void pictureTakesTheLargeRendering();
+    void boxIconTakesTheLargeRendering();
     void largeRenderingIsTheSamePicture();
     void picturesMadeOnce();
     void windowsFollowTheirScreen();
@@ -71,6 +72,27 @@ void TestAboutHighDensity::pictureTakesTheLargeRendering()
         QCOMPARE(Picture.toImage().convertToFormat(QImage::Format_RGB32), Large);
         QCOMPARE(About.Image1->grab().toImage().convertToFormat(QImage::Format_RGB32), Large);
     }
+    QVERIFY(FErrors.isEmpty());
+}
+
+// The error box's stop icon likewise: 32 logical pixels from the 64-pixel
+// drawing, and still a Critical box (its sound, what a screen reader says).
+void TestAboutHighDensity::boxIconTakesTheLargeRendering()
+{
+    const qreal Ratio = qApp->devicePixelRatio();
+    QMessageBox *const box = ShowErrorBox();
+    QVERIFY(box);
+    const QPixmap Icon = box->iconPixmap();
+    QCOMPARE(Icon.deviceIndependentSize(), QSizeF(32, 32));
+    QCOMPARE(Icon.devicePixelRatio(), Ratio);
+    QCOMPARE(box->icon(), QMessageBox::Critical);
+    if (Ratio == 2) {
+        const QImage Large = QImage(QStringLiteral(":/platform/stop@2x.png"))
+                                 .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        QCOMPARE(Icon.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied), Large);
+    }
+    box->button(QMessageBox::Ok)->click();
+    RecordErrorsIn(FErrors);
     QVERIFY(FErrors.isEmpty());
 }
 
