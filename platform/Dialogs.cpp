@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QMessageBox>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
@@ -228,6 +229,13 @@ void TDialogSession::Open(QDialog *Dialog, QAbstractButton *EndButton, TAnswerKe
     if (FPending)
         FPending->Stop();
     Dialog->installEventFilter(this);
+    // A message box ends at a click of one of its buttons (Return, Escape,
+    // the mouse) without going through its done(): Qt 6.4 closes it straight
+    // from the click (qmessagebox.cpp, setClickedButton), and a dialog's own
+    // done() hears only a close. The click is reported first, while the box
+    // still has the keyboard.
+    if (auto *const box = qobject_cast<QMessageBox *>(Dialog))
+        connect(box, &QMessageBox::buttonClicked, this, &TDialogSession::Ending);
     UseDialogWorkarounds(*this);
 }
 

@@ -89,7 +89,8 @@ public:
     void MapAgain(QWidget *Window);
     // The dialog ends as by its end button (its window is gone).
     void EndAsClosed();
-    // The dialog says it is about to end (its done(), before it hides).
+    // The dialog says it is about to end (its done(), before it hides). A
+    // message box's buttons need not: the session hears their clicks itself.
     void Ending();
 
 signals:

@@ -73,7 +73,9 @@ public:
     // clicks its one button (QMessageBox's escape button).
     static TAnswerKeys AnswerKeys() { return {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}; }
 
-    // Tells the session first, while the box still has the keyboard.
+    // Tells the session first, while the box still has the keyboard, when
+    // it is closed (its frame's close, a close of its window); its buttons'
+    // clicks end it without done(), and the session hears those itself.
     void done(int Result) override
     {
         if (FSession)
