@@ -5,6 +5,7 @@
 #include "QtStrings.h"
 #include "RedoCaret.h"
 #include "Refusal.h"
+#include "windowing/Windowing.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -209,6 +210,8 @@ TzelEdit::TzelEdit(QWidget *parent)
         if (!FTyping)
             RefuseEdit();
     });
+    // The field selects all as it gains the focus (focusInEvent).
+    UseSelectOnFocusWorkarounds(this);
 }
 
 void TzelEdit::SetAlignment(TAlignment Value)

@@ -7,6 +7,7 @@
 #include "FixedSizeNeverMaximised.h"
 #include "FrameCentring.h"
 #include "MadeOnOpenersScreen.h"
+#include "SelectionAfterFocus.h"
 #include "WaylandActivation.h"
 #include "WaylandMinimise.h"
 #include "WindowsSettingsChange.h"
@@ -24,6 +25,7 @@
 #include <QAbstractNativeEventFilter>
 #include <QDialog>
 #include <QGuiApplication>
+#include <QLineEdit>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -95,6 +97,15 @@ void UseWindowWorkarounds(QWidget *Window)
 {
     KeepSizeOnEveryScreen(Window);
     NeverMaximiseFixedSize(Window);
+}
+
+void UseSelectOnFocusWorkarounds(QLineEdit *Edit)
+{
+#if QT_CONFIG(accessibility_atspi_bridge)
+    AnnounceSelectionAfterFocus(Edit);
+#else
+    Q_UNUSED(Edit);
+#endif
 }
 
 void CentreWhenShown(QWidget *Window)

@@ -22,6 +22,7 @@
 #include <memory>
 
 class QAbstractNativeEventFilter;
+class QLineEdit;
 class QWidget;
 class TDialogSession;
 class TKeyboard;
@@ -40,6 +41,12 @@ void UseApplicationWorkarounds(TKeyboard &Keyboard);
 // A window of the program, when it is made: it keeps its size in logical
 // pixels on every screen, and a window of fixed size is never maximised.
 void UseWindowWorkarounds(QWidget *Window);
+
+// A line edit that selects its text as it gains the focus: where a screen
+// reader would hear of the selection before the focus (Qt's AT-SPI bridge),
+// the selection is announced again once the focus is, and its value is said
+// once.
+void UseSelectOnFocusWorkarounds(QLineEdit *Edit);
 
 // A window that is centred on the screen at each showing (Position
 // poScreenCenter), by its frame as the window manager draws it.

@@ -18,6 +18,7 @@
 #include <QDropEvent>
 #include <QFrame>
 #include <QInputMethodEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QPushButton>
 #include <QTest>
@@ -36,11 +37,13 @@ private slots:
     void keyThatChangesNothingSaysNothing();
     void bothFieldsDescribedFromTheStart();
     void panelsHoldTheirFieldsInReadingOrder();
+    void selectionAnnouncedAgainAfterTheFocus_data();
+    void selectionAnnouncedAgainAfterTheFocus();
     void lineEditReadsAsOneRun_data();
     void lineEditReadsAsOneRun();
 
 private:
-    // Plays Steps: a character is typed; "Tab", "Backspace", "Left", "End",
+    // Plays Steps: a character is typed; "Tab", "Shift+Tab", "Backspace", "Left", "End",
     // "Shift" and "Ctrl+Z", "Ctrl+V" are pressed; "commit:TEXT" is an input
     // method's commit and "drop:TEXT" a drop of TEXT onto the focused field.
     void play(const QStringList &Steps);
@@ -52,6 +55,8 @@ void TestAccessibility::play(const QStringList &Steps)
     for (const QString &step : Steps) {
         if (step == u"Tab")
             PressKey(window, Qt::Key_Tab);
+        else if (step == u"Shift+Tab")
+            PressKey(window, Qt::Key_Backtab, Qt::ShiftModifier);
         else if (step == u"Backspace")
             PressKey(window, Qt::Key_Backspace);
         else if (step == u"Left")
@@ -247,6 +252,48 @@ void TestAccessibility::panelsHoldTheirFieldsInReadingOrder()
         found << entry;
     }
     QCOMPARE(found.join(u' '), QStringLiteral("Celsius(Celsius,Celsius) Fahrenheit(Fahrenheit,Fahrenheit) About"));
+}
+
+// A field that Tab or Shift+Tab lands on selects all of its text before Qt
+// announces its focus. Where Qt speaks through its AT-SPI bridge, the
+// selection is announced once more after the focus (Orca, hearing it only
+// before, said the value for it and again with the field); elsewhere the
+// field's events are Qt's own, and nothing follows the focus.
+void TestAccessibility::selectionAnnouncedAgainAfterTheFocus_data()
+{
+    QTest::addColumn<QStringList>("before");
+    QTest::addColumn<QString>("move");
+    QTest::addColumn<QString>("field");
+
+    QTest::newRow("Tab into Fahrenheit") << QStringList{"3", "7"} << "Tab" << "Edit2";
+    QTest::newRow("Shift+Tab back into Celsius") << QStringList{"3", "7", "Tab"} << "Shift+Tab" << "Edit1";
+}
+
+void TestAccessibility::selectionAnnouncedAgainAfterTheFocus()
+{
+    QFETCH(QStringList, before);
+    QFETCH(QString, move);
+    QFETCH(QString, field);
+
+    TAccessibilityListener Listener;
+    QVERIFY(Listener.Active());
+    play(before);
+    Listener.Clear();
+    play({move});
+    QLineEdit *landed = FForm->findChild<QLineEdit *>(field);
+    QVERIFY(landed && landed->hasFocus());
+    QCOMPARE(landed->selectedText(), landed->text());
+    // The field's own events, in order, from its focus on.
+    QStringList events;
+    for (const TAccessibleEventRecord &event : Listener.Events())
+        if (event.Object == landed && (event.Type == QAccessible::Focus || event.Type == QAccessible::TextSelectionChanged))
+            events << (event.Type == QAccessible::Focus ? QStringLiteral("focus") : QStringLiteral("selection"));
+    const QStringList afterFocus = events.mid(events.lastIndexOf(QStringLiteral("focus")));
+#if QT_CONFIG(accessibility_atspi_bridge)
+    QCOMPARE(afterFocus, (QStringList{"focus", "selection"}));
+#else
+    QCOMPARE(afterFocus, QStringList{"focus"});
+#endif
 }
 
 // Each character's attribute run is the whole text (Qt 6.4's own were empty,

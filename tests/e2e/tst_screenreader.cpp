@@ -62,6 +62,10 @@ private slots:
     void minusRuleSpeaksTheRewrittenField();
     void separatorSpeaksWhatTheFieldHolds();
     void eachValueSpokenOnceWhole();
+    void tabSpeaksTheNewFieldsValueOnce_data();
+    void tabSpeaksTheNewFieldsValueOnce();
+    void userSelectionsAreStillSpoken_data();
+    void userSelectionsAreStillSpoken();
     void flatReviewReachesBothFieldsAndTheButton();
     void aboutWindowReadsItsCreditLines();
 
@@ -84,6 +88,17 @@ private:
                 return false;
         }
         return true;
+    }
+    // Key typed with Modifier held ("Shift_L", "Control_L"; none when empty).
+    [[nodiscard]] bool TypeWith(const QString &Modifier, const char *Key)
+    {
+        const QByteArray modifier = Modifier.toLatin1();
+        if (!modifier.isEmpty())
+            FDesktop.Down(modifier.constData());
+        const bool typed = Type({Key});
+        if (!modifier.isEmpty())
+            FDesktop.Up(modifier.constData());
+        return typed;
     }
     // Orca's command of Key held with its own modifier (Insert).
     void OrcaCommand(const char *Key)
@@ -313,6 +328,103 @@ void TestScreenReader::eachValueSpokenOnceWhole()
                  && TSpokenLog::Holding(whereAmI.Said, QStringLiteral("98.6")) == 1
                  && TSpokenLog::Holding(whereAmI.Said, QStringLiteral("37 Celsius")) == 1,
              qPrintable(TSpokenLog::Quoted(whereAmI.Said)));
+}
+
+// Tab, Shift+Tab and Tab round from the button: the field the focus lands
+// on is said once, its value once with it ("98.6 selected"). Qt announced
+// the field's select-all before its focus, and Orca said the value for the
+// selection too ("98.6", "selected", then the field).
+void TestScreenReader::tabSpeaksTheNewFieldsValueOnce_data()
+{
+    // Tabs before the one heard, each waited for by the end of what Orca
+    // says of it.
+    QTest::addColumn<QStringList>("settled");
+    QTest::addColumn<QString>("modifier");
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("partner");
+
+    QTest::newRow("Tab into Fahrenheit") << QStringList{} << "" << "Fahrenheit text" << "98.6" << "37 Celsius";
+    QTest::newRow("Shift+Tab back into Celsius")
+        << QStringList{"37 Celsius"} << "Shift_L" << "Celsius text" << "37" << "98.6 Fahrenheit";
+    QTest::newRow("Tab from the button round into Celsius")
+        << QStringList{"37 Celsius", "About push button"} << "" << "Celsius text" << "37" << "98.6 Fahrenheit";
+}
+
+void TestScreenReader::tabSpeaksTheNewFieldsValueOnce()
+{
+    QFETCH(QStringList, settled);
+    QFETCH(QString, modifier);
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(QString, partner);
+
+    QVERIFY2(Type({"3", "7"}), FDesktop.Why());
+    QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("98.6 Fahrenheit")), FSpoken.Why());
+    for (const QString &end : settled) {
+        const qsizetype tabbed = FSpoken.Count();
+        QVERIFY2(Type({"Tab"}), FDesktop.Why());
+        QVERIFY2(FSpoken.WaitFor(tabbed, end), FSpoken.Why());
+    }
+    const qsizetype from = FSpoken.Count();
+    QVERIFY2(TypeWith(modifier, "Tab"), FDesktop.Why());
+    QVERIFY2(FSpoken.WaitFor(from, partner), FSpoken.Why());
+    // Where Am I is the fence: whatever the Tab made Orca say came before it.
+    TSpokenLog::TCommand whereAmI;
+    QVERIFY2(WhereAmI(whereAmI), FSpoken.Why());
+    const QStringList said = FSpoken.Between(from, whereAmI.Begin);
+    const QRegularExpression whole(QStringLiteral(R"((^|\s)%1(\s|\.?$))").arg(QRegularExpression::escape(value)));
+    const auto holdsValue = [&whole](const QString &U) { return whole.match(U).hasMatch(); };
+    QVERIFY2(std::count_if(said.begin(), said.end(), holdsValue) == 1
+                 && TSpokenLog::Holding(said, field) == 1 && TSpokenLog::Holding(said, partner) == 1,
+             qPrintable(TSpokenLog::Quoted(said)));
+}
+
+// What the user selects in the field is still said, as Orca says it for any
+// line edit: the characters Shift+Left took, and Ctrl+A.
+void TestScreenReader::userSelectionsAreStillSpoken_data()
+{
+    QTest::addColumn<QString>("modifier");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QStringList>("heard");
+
+    QTest::newRow("Shift+Left") << "Shift_L" << "Left" << QStringList{"6", "selected"};
+    QTest::newRow("Ctrl+A") << "Control_L" << "a" << QStringList{"selected"};
+}
+
+void TestScreenReader::userSelectionsAreStillSpoken()
+{
+    QFETCH(QString, modifier);
+    QFETCH(QString, key);
+    QFETCH(QStringList, heard);
+
+    QVERIFY2(Type({"3", "7"}), FDesktop.Why());
+    QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("98.6 Fahrenheit")), FSpoken.Why());
+    const qsizetype tabbed = FSpoken.Count();
+    QVERIFY2(Type({"Tab"}), FDesktop.Why());
+    QVERIFY2(FSpoken.WaitFor(tabbed, QStringLiteral("37 Celsius")), FSpoken.Why());
+    // The caret to the end, the selection dropped (Orca may say "Text
+    // unselected", now or a moment later).
+    QVERIFY2(Type({"End"}), FDesktop.Why());
+    const qsizetype from = FSpoken.Count();
+    QVERIFY2(TypeWith(modifier, key.toLatin1().constData()), FDesktop.Why());
+    // Each in its turn, one utterance after the other's: the utterance
+    // itself, or its last words ("entire document selected").
+    QVERIFY2(FSpoken.WaitFor(
+                 from,
+                 [&heard](const QStringList &Said) {
+                     qsizetype at = 0;
+                     for (const QString &text : heard) {
+                         while (at < Said.size() && Said[at] != text && !Said[at].endsWith(u' ' + text))
+                             ++at;
+                         if (at == Said.size())
+                             return false;
+                         ++at;
+                     }
+                     return true;
+                 },
+                 QLatin1Char('"') + heard.join(QStringLiteral("\", \"")) + QLatin1Char('"')),
+             FSpoken.Why());
 }
 
 // Flat review from the top of the window, line by line: the captions, the
