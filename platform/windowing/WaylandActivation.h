@@ -10,7 +10,9 @@
 // Qt bug: none found; QWaylandXdgSurface::requestActivate (Qt 6.4) asks for
 //   an activation token only through the window that has the keyboard, and
 //   once the dialog has gone none has.
-// Covered by: by hand on KWin (docs/desktops/kwin.md).
+// Covered by: tst_dialogsession (a box's session says it ends before the box
+//   hides, by every way the box is answered), by hand on KWin
+//   (docs/desktops/kwin.md).
 // Drop when: Qt's Wayland plugin asks for a window's activation with no
 //   window of the program holding the keyboard (later Qt versions ask
 //   through the window itself).
