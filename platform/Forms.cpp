@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMessageBox>
+#include <QShowEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -84,6 +85,15 @@ public:
     }
 
 protected:
+    // Sounds as it opens; a show of the window system's (back from
+    // minimised) is no new box.
+    void showEvent(QShowEvent *Event) override
+    {
+        if (!Event->spontaneous())
+            SoundErrorBox();
+        QMessageBox::showEvent(Event);
+    }
+
     bool event(QEvent *Event) override
     {
         const bool handled = QMessageBox::event(Event);

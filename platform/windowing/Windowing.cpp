@@ -10,6 +10,7 @@
 #include "SelectionAfterFocus.h"
 #include "WaylandActivation.h"
 #include "WaylandMinimise.h"
+#include "WindowsErrorSound.h"
 #include "WindowsSettingsChange.h"
 
 #ifdef CALORIMO_X11
@@ -35,7 +36,7 @@
 namespace {
 
 // The window system the program runs on, by Qt's platform plugin.
-enum class TWindowSystem { X11, Wayland, Other };
+enum class TWindowSystem { X11, Wayland, Windows, Other };
 
 TWindowSystem WindowSystem()
 {
@@ -45,6 +46,8 @@ TWindowSystem WindowSystem()
             return TWindowSystem::X11;
         if (plugin.startsWith(QLatin1String("wayland")))
             return TWindowSystem::Wayland;
+        if (plugin == QLatin1String("windows"))
+            return TWindowSystem::Windows;
         return TWindowSystem::Other;
     }();
     return system;
@@ -89,7 +92,7 @@ void UseApplicationWorkarounds(TKeyboard &Keyboard)
         ReportX11Framing();
 #endif
     // Qt's AT-SPI bridge, the same on X11 and Wayland.
-    if (WindowSystem() != TWindowSystem::Other)
+    if (WindowSystem() == TWindowSystem::X11 || WindowSystem() == TWindowSystem::Wayland)
         AnnounceActivationToLateAccessibility();
 }
 
@@ -122,6 +125,12 @@ void UseMainWindowWorkarounds(QWidget *Window, std::function<void()> Ended)
     Q_UNUSED(Window);
     Q_UNUSED(Ended);
 #endif
+}
+
+void SoundErrorBox()
+{
+    if (WindowSystem() == TWindowSystem::Windows)
+        SoundWindowsErrorBox();
 }
 
 void UseDialogWorkarounds(TDialogSession &Session)

@@ -56,6 +56,10 @@ void CentreWhenShown(QWidget *Window);
 // a close would (Ended runs).
 void UseMainWindowWorkarounds(QWidget *Window, std::function<void()> Ended);
 
+// The error box, as it shows: the system's error sound where Qt's box makes
+// none (Windows).
+void SoundErrorBox();
+
 // A dialog's session, when its dialog is given to it (Dialogs.h): made on its
 // opener's screen, its answer keys typed at a blocked window, a close of a
 // blocked window, a minimise that cannot be undone, its window destroyed by
