@@ -5,13 +5,25 @@
 // run, so a slow spell of the machine falls on both; the figures are the
 // medians of the wall times and of the peak resident sizes.
 //
+// Built for Windows it starts each run with CreateProcess (the peak working
+// set is what the system reports of the ended process), on Qt's windows
+// platform; a third program, EMPTY, that ends at once, gives the share of
+// the system's own start of a process, which the figures are also shown net
+// of.
+//
 //   bench_startup PROGRAM BASELINE [RUNS]
+//   bench_startup.exe PROGRAM BASELINE EMPTY [RUNS]
 
 #include "BenchResult.h"
 
+#ifdef _WIN32
+#include <windows.h>
+#include <psapi.h>
+#else
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +40,38 @@ struct TRun
     double PeakKilobytes = 0;
 };
 
+#ifdef _WIN32
+bool RunOnce(const char *Program, TRun &Run)
+{
+    STARTUPINFOA startup{};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process{};
+    std::string command = std::string("\"") + Program + "\"";
+    const auto start = std::chrono::steady_clock::now();
+    if (!CreateProcessA(Program, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+        std::fprintf(stderr, "bench_startup: %s could not be started (error %lu)\n", Program,
+                     GetLastError());
+        return false;
+    }
+    WaitForSingleObject(process.hProcess, INFINITE);
+    const auto end = std::chrono::steady_clock::now();
+    DWORD code = 1;
+    GetExitCodeProcess(process.hProcess, &code);
+    PROCESS_MEMORY_COUNTERS counters{};
+    counters.cb = sizeof counters;
+    const bool memory = GetProcessMemoryInfo(process.hProcess, &counters, sizeof counters);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    if (code != 0) {
+        std::fprintf(stderr, "bench_startup: %s ended with status %lu\n", Program, code);
+        return false;
+    }
+    Run.WallNanoseconds = std::chrono::duration<double, std::nano>(end - start).count();
+    Run.PeakKilobytes = memory ? double(counters.PeakWorkingSetSize) / 1024 : 0;
+    return true;
+}
+#else
 bool RunOnce(const char *Program, TRun &Run)
 {
     const auto start = std::chrono::steady_clock::now();
@@ -51,6 +95,7 @@ bool RunOnce(const char *Program, TRun &Run)
     Run.PeakKilobytes = double(usage.ru_maxrss);
     return true;
 }
+#endif
 
 double Median(std::vector<double> Values)
 {
@@ -70,22 +115,31 @@ std::string Megabytes(double Kilobytes)
 
 int main(int argc, char **argv)
 {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: bench_startup PROGRAM BASELINE [RUNS]\n");
-        return 2;
-    }
-    const int runs = argc > 3 ? std::max(1, std::atoi(argv[3])) : 21;
+#ifdef _WIN32
+    // The program, the baseline and the empty program; on Qt's windows platform.
+    const int programs = 3;
+    _putenv_s("CALORIMO_QUIT_WHEN_IDLE", "1");
+#else
+    const int programs = 2;
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     setenv("CALORIMO_QUIT_WHEN_IDLE", "1", 1);
+#endif
+    if (argc < 1 + programs) {
+        std::fprintf(stderr, programs == 3 ? "usage: bench_startup PROGRAM BASELINE EMPTY [RUNS]\n"
+                                           : "usage: bench_startup PROGRAM BASELINE [RUNS]\n");
+        return 2;
+    }
+    const int runs = argc > 1 + programs ? std::max(1, std::atoi(argv[1 + programs])) : 21;
 
     // One unmeasured run each fills the file cache.
     TRun warm;
-    if (!RunOnce(argv[1], warm) || !RunOnce(argv[2], warm))
-        return 1;
+    for (int p = 1; p <= programs; ++p)
+        if (!RunOnce(argv[p], warm))
+            return 1;
 
-    std::vector<double> programWall, programPeak, baselineWall, baselinePeak;
+    std::vector<double> programWall, programPeak, baselineWall, baselinePeak, emptyWall;
     for (int i = 0; i < runs; ++i) {
-        TRun program, baseline;
+        TRun program, baseline, empty;
         // Alternate which goes first, so neither always runs in the other's wake.
         const bool programFirst = i % 2 == 0;
         if (programFirst && !RunOnce(argv[1], program))
@@ -94,10 +148,13 @@ int main(int argc, char **argv)
             return 1;
         if (!programFirst && !RunOnce(argv[1], program))
             return 1;
+        if (programs == 3 && !RunOnce(argv[3], empty))
+            return 1;
         programWall.push_back(program.WallNanoseconds);
         programPeak.push_back(program.PeakKilobytes);
         baselineWall.push_back(baseline.WallNanoseconds);
         baselinePeak.push_back(baseline.PeakKilobytes);
+        emptyWall.push_back(empty.WallNanoseconds);
     }
 
     const double pw = Median(programWall), bw = Median(baselineWall);
@@ -105,6 +162,20 @@ int main(int argc, char **argv)
     std::printf("start-up, %d runs each: program wall %s, peak %s; baseline wall %s, peak %s\n",
                 runs, FormatDuration(pw).c_str(), Megabytes(pp).c_str(),
                 FormatDuration(bw).c_str(), Megabytes(bp).c_str());
+    if (programs == 3) {
+        // No target yet: the figures of the Windows program are for comparison.
+        const double ew = Median(emptyWall);
+        std::printf("an empty program: wall %s\n", FormatDuration(ew).c_str());
+        PrintResult({"start-up to shown and idle, wall time", FormatDuration(pw),
+                     "minimal window " + FormatDuration(bw), pw / bw, "none yet", true});
+        PrintResult({"the same, less an empty program's " + FormatDuration(ew),
+                     FormatDuration(pw - ew), "minimal window " + FormatDuration(bw - ew),
+                     (pw - ew) / (bw - ew), "none yet", true});
+        if (pp > 0 && bp > 0)
+            PrintResult({"start-up to shown and idle, peak working set", Megabytes(pp),
+                         "minimal window " + Megabytes(bp), pp / bp, "none yet", true});
+        return 0;
+    }
     PrintResult({"start-up to shown and idle, wall time", FormatDuration(pw),
                  "minimal window " + FormatDuration(bw), pw / bw, "ratio <= 1.2", pw / bw <= 1.2});
     PrintResult({"start-up to shown and idle, peak memory", Megabytes(pp),
