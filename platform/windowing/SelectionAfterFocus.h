@@ -17,7 +17,7 @@
 //   (src/widgets/kernel/qwidget.cpp: the FocusIn event, then
 //   QAccessible::Focus) and QLineEditPrivate::_q_selectionChanged
 //   (qlineedit_p.cpp), which announces every selection as it is made.
-// Covered by: tst_screenreader (tabSpeaksTheNewFieldsValueOnce,
+// Covered by: tst_screenreader (focusSpeaksTheNewFieldsValueOnce,
 //   userSelectionsAreStillSpoken), tst_accessibility
 //   (selectionAnnouncedAgainAfterTheFocus).
 // Drop when: Qt announces a widget's focus before the widget handles its

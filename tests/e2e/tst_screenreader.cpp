@@ -62,8 +62,8 @@ private slots:
     void minusRuleSpeaksTheRewrittenField();
     void separatorSpeaksWhatTheFieldHolds();
     void eachValueSpokenOnceWhole();
-    void tabSpeaksTheNewFieldsValueOnce_data();
-    void tabSpeaksTheNewFieldsValueOnce();
+    void focusSpeaksTheNewFieldsValueOnce_data();
+    void focusSpeaksTheNewFieldsValueOnce();
     void userSelectionsAreStillSpoken_data();
     void userSelectionsAreStillSpoken();
     void flatReviewReachesBothFieldsAndTheButton();
@@ -330,34 +330,38 @@ void TestScreenReader::eachValueSpokenOnceWhole()
              qPrintable(TSpokenLog::Quoted(whereAmI.Said)));
 }
 
-// Tab, Shift+Tab and Tab round from the button: the field the focus lands
-// on is said once, its value once with it ("98.6 selected"). Qt announced
-// the field's select-all before its focus, and Orca said the value for the
-// selection too ("98.6", "selected", then the field).
-void TestScreenReader::tabSpeaksTheNewFieldsValueOnce_data()
+// Tab, Shift+Tab, Tab round from the button and a click: the field the
+// focus lands on is said once, its value once with it ("98.6 selected"; a
+// click says the text where the caret went). Qt announced the field's
+// select-all before its focus, and Orca said the value for the selection
+// too ("98.6", "selected", then the field).
+void TestScreenReader::focusSpeaksTheNewFieldsValueOnce_data()
 {
-    // Tabs before the one heard, each waited for by the end of what Orca
+    // Tabs before the move heard, each waited for by the end of what Orca
     // says of it.
     QTest::addColumn<QStringList>("settled");
-    QTest::addColumn<QString>("modifier");
-    QTest::addColumn<QString>("field");
+    // "Tab", "Shift+Tab" or "click" (into the field, Edit1 or Edit2).
+    QTest::addColumn<QString>("move");
     QTest::addColumn<QString>("value");
-    QTest::addColumn<QString>("partner");
+    // Said once each with the value, the last one last.
+    QTest::addColumn<QStringList>("once");
 
-    QTest::newRow("Tab into Fahrenheit") << QStringList{} << "" << "Fahrenheit text" << "98.6" << "37 Celsius";
+    QTest::newRow("Tab into Fahrenheit")
+        << QStringList{} << "Tab" << "98.6" << QStringList{"Fahrenheit text", "37 Celsius"};
     QTest::newRow("Shift+Tab back into Celsius")
-        << QStringList{"37 Celsius"} << "Shift_L" << "Celsius text" << "37" << "98.6 Fahrenheit";
+        << QStringList{"37 Celsius"} << "Shift+Tab" << "37" << QStringList{"Celsius text", "98.6 Fahrenheit"};
     QTest::newRow("Tab from the button round into Celsius")
-        << QStringList{"37 Celsius", "About push button"} << "" << "Celsius text" << "37" << "98.6 Fahrenheit";
+        << QStringList{"37 Celsius", "About push button"} << "Tab" << "37"
+        << QStringList{"Celsius text", "98.6 Fahrenheit"};
+    QTest::newRow("click into Fahrenheit") << QStringList{} << "click:Edit2" << "98.6" << QStringList{};
 }
 
-void TestScreenReader::tabSpeaksTheNewFieldsValueOnce()
+void TestScreenReader::focusSpeaksTheNewFieldsValueOnce()
 {
     QFETCH(QStringList, settled);
-    QFETCH(QString, modifier);
-    QFETCH(QString, field);
+    QFETCH(QString, move);
     QFETCH(QString, value);
-    QFETCH(QString, partner);
+    QFETCH(QStringList, once);
 
     QVERIFY2(Type({"3", "7"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("98.6 Fahrenheit")), FSpoken.Why());
@@ -367,16 +371,29 @@ void TestScreenReader::tabSpeaksTheNewFieldsValueOnce()
         QVERIFY2(FSpoken.WaitFor(tabbed, end), FSpoken.Why());
     }
     const qsizetype from = FSpoken.Count();
-    QVERIFY2(TypeWith(modifier, "Tab"), FDesktop.Why());
-    QVERIFY2(FSpoken.WaitFor(from, partner), FSpoken.Why());
-    // Where Am I is the fence: whatever the Tab made Orca say came before it.
+    if (move.startsWith(QStringLiteral("click:"))) {
+        const std::optional<TProgramWindow> converter = FDesktop.State().Window(Converter);
+        QVERIFY(converter);
+        QVERIFY2(FDesktop.Click(converter->Centre(move.mid(6))), FDesktop.Why());
+    } else {
+        QVERIFY2(TypeWith(move == u"Shift+Tab" ? QStringLiteral("Shift_L") : QString(), "Tab"), FDesktop.Why());
+    }
+    const QRegularExpression whole(QStringLiteral(R"((^|\s)%1(\s|\.?$))").arg(QRegularExpression::escape(value)));
+    const auto holdsValue = [&whole](const QString &U) { return whole.match(U).hasMatch(); };
+    if (once.isEmpty())
+        QVERIFY2(FSpoken.WaitFor(
+                     from, [&](const QStringList &Said) { return std::any_of(Said.begin(), Said.end(), holdsValue); },
+                     QLatin1Char('"') + value + QLatin1Char('"')),
+                 FSpoken.Why());
+    else
+        QVERIFY2(FSpoken.WaitFor(from, once.last()), FSpoken.Why());
+    // Where Am I is the fence: whatever the move made Orca say came before it.
     TSpokenLog::TCommand whereAmI;
     QVERIFY2(WhereAmI(whereAmI), FSpoken.Why());
     const QStringList said = FSpoken.Between(from, whereAmI.Begin);
-    const QRegularExpression whole(QStringLiteral(R"((^|\s)%1(\s|\.?$))").arg(QRegularExpression::escape(value)));
-    const auto holdsValue = [&whole](const QString &U) { return whole.match(U).hasMatch(); };
     QVERIFY2(std::count_if(said.begin(), said.end(), holdsValue) == 1
-                 && TSpokenLog::Holding(said, field) == 1 && TSpokenLog::Holding(said, partner) == 1,
+                 && std::all_of(once.begin(), once.end(),
+                                [&said](const QString &T) { return TSpokenLog::Holding(said, T) == 1; }),
              qPrintable(TSpokenLog::Quoted(said)));
 }
 
