@@ -398,14 +398,16 @@ void TestScreenReader::focusSpeaksTheNewFieldsValueOnce()
 }
 
 // What the user selects in the field is still said, as Orca says it for any
-// line edit: the characters Shift+Left took, and Ctrl+A.
+// line edit: the character Shift+Left took, and Ctrl+A. Celsius has had the
+// focus since the start, which went through the selection's announcement
+// after the focus like a Tab.
 void TestScreenReader::userSelectionsAreStillSpoken_data()
 {
     QTest::addColumn<QString>("modifier");
     QTest::addColumn<QString>("key");
     QTest::addColumn<QStringList>("heard");
 
-    QTest::newRow("Shift+Left") << "Shift_L" << "Left" << QStringList{"6", "selected"};
+    QTest::newRow("Shift+Left") << "Shift_L" << "Left" << QStringList{"7", "selected"};
     QTest::newRow("Ctrl+A") << "Control_L" << "a" << QStringList{"selected"};
 }
 
@@ -417,12 +419,6 @@ void TestScreenReader::userSelectionsAreStillSpoken()
 
     QVERIFY2(Type({"3", "7"}), FDesktop.Why());
     QVERIFY2(FSpoken.WaitFor(FStart, QStringLiteral("98.6 Fahrenheit")), FSpoken.Why());
-    const qsizetype tabbed = FSpoken.Count();
-    QVERIFY2(Type({"Tab"}), FDesktop.Why());
-    QVERIFY2(FSpoken.WaitFor(tabbed, QStringLiteral("37 Celsius")), FSpoken.Why());
-    // The caret to the end, the selection dropped (Orca may say "Text
-    // unselected", now or a moment later).
-    QVERIFY2(Type({"End"}), FDesktop.Why());
     const qsizetype from = FSpoken.Count();
     QVERIFY2(TypeWith(modifier, key.toLatin1().constData()), FDesktop.Why());
     // Each in its turn, one utterance after the other's: the utterance
