@@ -106,6 +106,8 @@ public:
     // A readable account: both fields, the active window and the focus, the
     // boxes and About windows shown, the windows on the screen.
     QString Describe() const;
+    // The probe's whole answer, for what a probe reports beyond the above.
+    const QJsonObject &Json() const { return FJson; }
 
 private:
     QJsonObject FJson;

@@ -46,3 +46,27 @@ void TXServerView::Move(unsigned long Window, QPoint Global)
     XSync(FDisplay->Connection, False);
 }
 
+
+QSize TXServerView::ScreenSize()
+{
+    const int screen = DefaultScreen(FDisplay->Connection);
+    return {DisplayWidth(FDisplay->Connection, screen), DisplayHeight(FDisplay->Connection, screen)};
+}
+
+QList<unsigned> TXServerView::Pixels(const QRect &Global)
+{
+    if (Global.isEmpty() || !QRect(QPoint(), ScreenSize()).contains(Global))
+        return {};
+    XImage *image = XGetImage(FDisplay->Connection, DefaultRootWindow(FDisplay->Connection), Global.x(),
+                              Global.y(), unsigned(Global.width()), unsigned(Global.height()), AllPlanes,
+                              ZPixmap);
+    if (!image)
+        return {};
+    QList<unsigned> pixels;
+    pixels.reserve(qsizetype(Global.width()) * Global.height());
+    for (int y = 0; y < Global.height(); ++y)
+        for (int x = 0; x < Global.width(); ++x)
+            pixels.append(unsigned(XGetPixel(image, x, y)) & 0xffffffu);
+    XDestroyImage(image);
+    return pixels;
+}
