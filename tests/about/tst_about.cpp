@@ -445,6 +445,11 @@ void TestAbout::keysAtTheConverterAnswerAsAtAbout()
         QCOMPARE(ended, atAbout ? endsAtAbout : endsAtTheConverter);
         QCOMPARE(showing.Results, ended ? QList<int>{1} : QList<int>{-1});
         QVERIFY(QTest::qWaitForWindowActive(FForm.get()));
+        // On Windows the blocked converter is disabled: it never has the
+        // keyboard, and a click on it leaves the keys with About
+        // (tst_windows_desktop shows it with real input under Wine).
+        if (QGuiApplication::platformName() == u"windows")
+            QSKIP("Windows gives a blocked window no keys");
     }
 }
 
@@ -785,6 +790,12 @@ void TestAbout::neverLeftBehind()
     QFETCH(bool, minimise);
     QFETCH(bool, askedForAgain);
     QFETCH(QString, converter);
+    // The row's platform asks for the activation of the window that got
+    // the keyboard; Qt's windows platform does not, and the test's own
+    // requests there pass the keyboard between the disabled converter and
+    // About (14 moves under Wine).
+    if (askedForAgain && QGuiApplication::platformName() == u"windows")
+        QSKIP("Qt's windows platform asks for no activation of its own");
 
     const TShowing showing = clickAbout([&](TFormAbout *about) {
         // The platform's requests are counted: a fault then shows as windows
