@@ -9,6 +9,7 @@
 #include "MadeOnOpenersScreen.h"
 #include "SelectionAfterFocus.h"
 #include "WaylandActivation.h"
+#include "WaylandActivationOnceMapped.h"
 #include "WaylandMinimise.h"
 #include "WindowsErrorSound.h"
 #include "WindowsSettingsChange.h"
@@ -153,5 +154,6 @@ void UseDialogWorkarounds(TDialogSession &Session)
     if (WindowSystem() == TWindowSystem::Wayland) {
         MapAgainWhenMinimised(Session);
         ActivateOpenerBeforeTheEnd(Session);
+        ActivateDialogOnceMapped(Session);
     }
 }

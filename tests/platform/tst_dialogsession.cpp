@@ -3,6 +3,7 @@
 
 #include "Dialogs.h"
 #include "OffscreenWarnings.h"
+#include "WaylandActivationOnceMapped.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <QWidget>
 #include <QWindow>
+
+#include <qpa/qwindowsysteminterface.h>
 
 #include <functional>
 #include <memory>
@@ -35,6 +38,7 @@ private slots:
 
     void boxSaysItEndsWhileItHasTheKeyboard_data();
     void boxSaysItEndsWhileItHasTheKeyboard();
+    void boxAsksForTheKeyboardOnceItIsShown();
 
 private:
     std::unique_ptr<QWidget> FOpener;
@@ -107,6 +111,36 @@ void TestDialogSession::boxSaysItEndsWhileItHasTheKeyboard()
     QTRY_VERIFY(!box);
     QCOMPARE(ended.count(), 1);
     QCOMPARE(ends, QList<bool>({true}));
+}
+
+// mutter 43 takes no activation asked for before it has mapped the window,
+// and maps a new one without the keyboard when a key was pressed at the
+// focused window meanwhile: the box that the next key of a burst opened
+// stayed up without the keyboard. Here the box's activation at its showing
+// comes to nothing (the keyboard leaves for no window of the program before
+// the box's first frame is up); once the box shows, it asks again.
+void TestDialogSession::boxAsksForTheKeyboardOnceItIsShown()
+{
+    TDialogSession session(FOpener.get());
+    QPointer<QMessageBox> box =
+        new QMessageBox(QMessageBox::Critical, QStringLiteral("Box"), QStringLiteral("Failed."),
+                        QMessageBox::Ok, FOpener.get());
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->setWindowModality(Qt::ApplicationModal);
+    session.Open(box, box->button(QMessageBox::Ok), {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape});
+    ActivateDialogOnceMapped(session);
+    session.Show();
+    // The box's window shown and exposed, as the compositor configures it.
+    QWindowSystemInterface::flushWindowSystemEvents();
+    QVERIFY(box->windowHandle()->isExposed());
+    QWindowSystemInterface::handleWindowActivated<QWindowSystemInterface::SynchronousDelivery>(
+        nullptr, Qt::ActiveWindowFocusReason);
+    QVERIFY(!box->isActiveWindow());
+
+    QVERIFY(QTest::qWaitForWindowActive(box));
+    QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+    QTRY_VERIFY(!box);
+    QVERIFY(QTest::qWaitForWindowActive(FOpener.get()));
 }
 
 QTEST_MAIN(TestDialogSession)
