@@ -6,6 +6,8 @@
 #include <QProcessEnvironment>
 #include <QRectF>
 
+#include <algorithm>
+
 namespace {
 
 QRect ToRect(const QJsonValue &Value)
@@ -297,7 +299,19 @@ bool TDesktopSession::Click(QPoint Global, unsigned Button)
         NoteFailure(QStringLiteral("no control to click: ") + FState.Describe());
         return false;
     }
-    if (!Flush())
+    // Whatever stood at the point before would take the click: a dialog's
+    // frame that the window manager, under load, has not taken away yet
+    // (the About window stands over the converter's caption) swallowed it.
+    // The click goes once a window of the program is uppermost there.
+    if (!WaitFor(
+            [this, Global](const TProgramState &State) {
+                const unsigned long top = FInput.TopLevelAt(Global);
+                const QList<TProgramWindow> &windows = State.Windows();
+                return top != 0 && std::any_of(windows.begin(), windows.end(), [this, top](const TProgramWindow &W) {
+                           return FInput.TopLevelOf(W.Id) == top;
+                       });
+            },
+            QStringLiteral("a window of the program uppermost at %1,%2").arg(Global.x()).arg(Global.y())))
         return false;
     const int before = FState.ButtonReleases();
     FInput.MoveTo(Global);

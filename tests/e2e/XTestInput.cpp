@@ -148,6 +148,36 @@ bool TXTestInput::Viewable(unsigned long Window)
         && attributes.map_state == IsViewable;
 }
 
+unsigned long TXTestInput::TopLevelAt(QPoint Global)
+{
+    Display *display = FDisplay->Connection;
+    const Window root = DefaultRootWindow(display);
+    int x = 0, y = 0;
+    Window child = 0;
+    if (!XTranslateCoordinates(display, root, root, Global.x(), Global.y(), &x, &y, &child))
+        return 0;
+    return child;
+}
+
+unsigned long TXTestInput::TopLevelOf(unsigned long Window)
+{
+    Display *display = FDisplay->Connection;
+    const ::Window root = DefaultRootWindow(display);
+    ::Window window = Window;
+    while (window != 0) {
+        ::Window foundRoot = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+        if (!XQueryTree(display, window, &foundRoot, &parent, &children, &count))
+            return 0;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
 void TXTestInput::SendClientMessage(unsigned long Window, const char *Type, unsigned long Value)
 {
     Display *display = FDisplay->Connection;

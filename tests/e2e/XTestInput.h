@@ -74,6 +74,12 @@ public:
     bool Iconify(unsigned long Window);
     // Whether the window is mapped and all its ancestors are: on the screen.
     bool Viewable(unsigned long Window);
+    // The uppermost window at a point of the screen, of those the root
+    // holds (a window manager's frame, where it frames them); and the one
+    // of those that holds Window (Window itself where nobody frames it);
+    // 0 where none.
+    unsigned long TopLevelAt(QPoint Global);
+    unsigned long TopLevelOf(unsigned long Window);
 
 private:
     struct TDisplay;
