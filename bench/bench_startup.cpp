@@ -38,9 +38,30 @@ struct TRun
 {
     double WallNanoseconds = 0;
     double PeakKilobytes = 0;
+    // Windows: from the start until a window of the process is visible
+    // (Wine maps it on the X server then); 0 if none was seen.
+    double ShownNanoseconds = 0;
 };
 
 #ifdef _WIN32
+struct TWindowSearch
+{
+    DWORD ProcessId;
+    bool Found;
+};
+
+BOOL CALLBACK FindShownWindow(HWND Window, LPARAM Search)
+{
+    auto *search = reinterpret_cast<TWindowSearch *>(Search);
+    DWORD processId = 0;
+    GetWindowThreadProcessId(Window, &processId);
+    if (processId == search->ProcessId && IsWindowVisible(Window)) {
+        search->Found = true;
+        return FALSE;
+    }
+    return TRUE;
+}
+
 bool RunOnce(const char *Program, TRun &Run)
 {
     STARTUPINFOA startup{};
@@ -54,7 +75,15 @@ bool RunOnce(const char *Program, TRun &Run)
                      GetLastError());
         return false;
     }
-    WaitForSingleObject(process.hProcess, INFINITE);
+    // The top-level windows looked at every millisecond until one of the
+    // process's is visible.
+    double shown = 0;
+    while (WaitForSingleObject(process.hProcess, shown > 0 ? INFINITE : 1) == WAIT_TIMEOUT) {
+        TWindowSearch search{process.dwProcessId, false};
+        EnumWindows(FindShownWindow, reinterpret_cast<LPARAM>(&search));
+        if (search.Found)
+            shown = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start).count();
+    }
     const auto end = std::chrono::steady_clock::now();
     DWORD code = 1;
     GetExitCodeProcess(process.hProcess, &code);
@@ -69,6 +98,7 @@ bool RunOnce(const char *Program, TRun &Run)
     }
     Run.WallNanoseconds = std::chrono::duration<double, std::nano>(end - start).count();
     Run.PeakKilobytes = memory ? double(counters.PeakWorkingSetSize) / 1024 : 0;
+    Run.ShownNanoseconds = shown;
     return true;
 }
 #else
@@ -138,6 +168,7 @@ int main(int argc, char **argv)
             return 1;
 
     std::vector<double> programWall, programPeak, baselineWall, baselinePeak, emptyWall;
+    std::vector<double> programShown, baselineShown;
     for (int i = 0; i < runs; ++i) {
         TRun program, baseline, empty;
         // Alternate which goes first, so neither always runs in the other's wake.
@@ -155,6 +186,8 @@ int main(int argc, char **argv)
         baselineWall.push_back(baseline.WallNanoseconds);
         baselinePeak.push_back(baseline.PeakKilobytes);
         emptyWall.push_back(empty.WallNanoseconds);
+        programShown.push_back(program.ShownNanoseconds);
+        baselineShown.push_back(baseline.ShownNanoseconds);
     }
 
     const double pw = Median(programWall), bw = Median(baselineWall);
@@ -165,7 +198,12 @@ int main(int argc, char **argv)
     if (programs == 3) {
         // No target yet: the figures of the Windows program are for comparison.
         const double ew = Median(emptyWall);
-        std::printf("an empty program: wall %s\n", FormatDuration(ew).c_str());
+        const double ps = Median(programShown), bs = Median(baselineShown);
+        std::printf("an empty program: wall %s; to a visible window: program %s, baseline %s\n",
+                    FormatDuration(ew).c_str(), FormatDuration(ps).c_str(), FormatDuration(bs).c_str());
+        if (ps > 0 && bs > 0)
+            PrintResult({"start-up to the window made visible, wall time", FormatDuration(ps),
+                         "minimal window " + FormatDuration(bs), ps / bs, "none yet", true});
         PrintResult({"start-up to shown and idle, wall time", FormatDuration(pw),
                      "minimal window " + FormatDuration(bw), pw / bw, "none yet", true});
         PrintResult({"the same, less an empty program's " + FormatDuration(ew),
