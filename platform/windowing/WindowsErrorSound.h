@@ -11,8 +11,9 @@
 // Qt bug: none filed.
 // Covered by: tst_windowserrorbox (the calls that reach the system at each
 //   box, counted at the program's imports: one MessageBeep(MB_ICONHAND)
-//   without a screen reader, Qt's own PlaySound("SystemHand") and no beep
-//   once one has asked).
+//   without a screen reader, none more when the box is restored from
+//   minimised, Qt's own PlaySound("SystemHand") and no beep once one has
+//   asked).
 // Drop when: Qt's box sounds on Windows whether accessibility is active or
 //   not (tst_windowserrorbox then sees two sounds without a screen reader).
 // See docs/windows.md (Platform services on Windows).

@@ -234,14 +234,21 @@ void TestWindowsErrorBox::soundsOnceAsItOpens_data()
     QTest::addColumn<int>("failures");
     QTest::addColumn<QList<UINT>>("beeps");
     QTest::addColumn<QStringList>("sounds");
+    QTest::addColumn<QStringList>("soundsBack");
     // Qt's box sounds nothing until a screen reader has asked a window for
-    // its accessibility; the program's own beep is Windows' box sound.
-    QTest::newRow("no screen reader") << false << 1 << QList<UINT>{MB_ICONHAND} << QStringList();
-    QTest::newRow("three failures, one box") << false << 3 << QList<UINT>{MB_ICONHAND} << QStringList();
+    // its accessibility; the program's own beep is Windows' box sound, and
+    // a box brought back from minimised is no new box.
+    QTest::newRow("no screen reader") << false << 1 << QList<UINT>{MB_ICONHAND} << QStringList()
+                                      << QStringList();
+    QTest::newRow("three failures, one box") << false << 3 << QList<UINT>{MB_ICONHAND} << QStringList()
+                                             << QStringList();
     // Once one has asked (a WM_GETOBJECT, as UI Automation sends it), Qt's
-    // box plays the scheme's sound itself, and the program adds none.
-    // Accessibility stays on from then on: this row comes last.
-    QTest::newRow("a screen reader has asked") << true << 1 << QList<UINT>() << QStringList{"SystemHand"};
+    // box plays the scheme's sound itself, and the program adds none. Qt
+    // plays it again when the box comes back from minimised (its showEvent
+    // announces the box anew, which a screen reader hears too); left as Qt
+    // does it. Accessibility stays on from then on: this row comes last.
+    QTest::newRow("a screen reader has asked") << true << 1 << QList<UINT>() << QStringList{"SystemHand"}
+                                               << QStringList{"SystemHand", "SystemHand"};
 }
 
 void TestWindowsErrorBox::soundsOnceAsItOpens()
@@ -250,6 +257,7 @@ void TestWindowsErrorBox::soundsOnceAsItOpens()
     QFETCH(int, failures);
     QFETCH(QList<UINT>, beeps);
     QFETCH(QStringList, sounds);
+    QFETCH(QStringList, soundsBack);
 
     if (screenReader) {
         constexpr LPARAM uiaRootObjectId = -25;
@@ -263,11 +271,21 @@ void TestWindowsErrorBox::soundsOnceAsItOpens()
     QCOMPARE(Beeps, beeps);
     QCOMPARE(Sounds, sounds);
 
+    // Minimised and restored by the system, the box is shown again (a show
+    // event of the window system's).
+    const auto handle = reinterpret_cast<HWND>(box->winId());
+    ShowWindow(handle, SW_MINIMIZE);
+    QTRY_VERIFY(box->isMinimized());
+    ShowWindow(handle, SW_RESTORE);
+    QTRY_VERIFY(!box->isMinimized() && box->isActiveWindow());
+    QCOMPARE(Beeps, beeps);
+    QCOMPARE(Sounds, soundsBack);
+
     // Closed, it sounds nothing more; the next failure's box sounds again.
     Type(VK_RETURN);
     QTRY_VERIFY(!box);
     QCOMPARE(Beeps, beeps);
-    QCOMPARE(Sounds, sounds);
+    QCOMPARE(Sounds, soundsBack);
 }
 
 void TestWindowsErrorBox::ctrlCCopiesTheBox_data()
