@@ -3,12 +3,12 @@
 #include "Classes.h"
 #include "Forms.h"
 #include "Keyboard.h"
+#include "ProbeState.h"
 #include "QtStrings.h"
 #include "UAbout.h"
 #include "Unit1.h"
 #include "zelEdit.h"
 
-#include <QAbstractButton>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QByteArray>
@@ -16,7 +16,6 @@
 #include <QGuiApplication>
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
@@ -48,31 +47,9 @@ const char SyncAtomName[] = "_CALORIMO_PROBE_SYNC";
 // their handlers post runs in the turns after.
 constexpr int DrainTurns = 3;
 
-QString WindowName(const QWidget *Window)
-{
-    if (!Window)
-        return QStringLiteral("none");
-    if (qobject_cast<const QMessageBox *>(Window))
-        return QStringLiteral("the error box");
-    if (qobject_cast<const TFormAbout *>(Window))
-        return QStringLiteral("the About window");
-    if (qobject_cast<const TForm1 *>(Window))
-        return QStringLiteral("the converter");
-    return QString::fromLatin1(Window->metaObject()->className());
-}
-
-QString WidgetName(const QWidget *Widget)
-{
-    if (!Widget)
-        return QStringLiteral("none");
-    return Widget->objectName().isEmpty() ? QString::fromLatin1(Widget->metaObject()->className())
-                                          : Widget->objectName();
-}
-
-QJsonArray Rect(const QRect &R)
-{
-    return {R.x(), R.y(), R.width(), R.height()};
-}
+using ProbeState::Answer;
+using ProbeState::Rect;
+using ProbeState::WindowName;
 
 class TProbe final : public QObject, public QAbstractNativeEventFilter
 {
@@ -270,23 +247,9 @@ private:
         }
     }
 
-    void Answer(quint32 Token, const QJsonObject &State)
-    {
-        const QByteArray line = "probe " + QByteArray::number(Token) + ' '
-                                + QJsonDocument(State).toJson(QJsonDocument::Compact) + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-        std::fflush(stdout);
-    }
-
     QJsonObject State() const
     {
-        QJsonObject state;
-        if (Form1) {
-            state[QStringLiteral("celsius")] = ToQString(Form1->Edit1->Text());
-            state[QStringLiteral("fahrenheit")] = ToQString(Form1->Edit2->Text());
-        }
-        state[QStringLiteral("active")] = WindowName(QApplication::activeWindow());
-        state[QStringLiteral("focus")] = WidgetName(QApplication::focusWidget());
+        QJsonObject state = ProbeState::FieldsAndFocus();
         state[QStringLiteral("applicationActive")] =
             QGuiApplication::applicationState() == Qt::ApplicationActive;
         state[QStringLiteral("boxes")] = QJsonArray::fromStringList(FBoxes);
@@ -326,18 +289,7 @@ private:
             one[QStringLiteral("screen")] = Rect(screen->availableGeometry());
             one[QStringLiteral("devicePixelRatio")] = screen->devicePixelRatio();
         }
-        QJsonObject controls;
-        for (const QWidget *child : Window->findChildren<QWidget *>()) {
-            QString name = child->objectName();
-            if (const auto *button = qobject_cast<const QAbstractButton *>(child);
-                button && (name.isEmpty() || name.startsWith(u"qt_")))
-                name = button->text();
-            if (name.isEmpty() || name.startsWith(u"qt_") || !child->isVisible())
-                continue;
-            const QPoint centre = child->mapToGlobal(child->rect().center());
-            controls[name] = QJsonArray{centre.x(), centre.y()};
-        }
-        one[QStringLiteral("controls")] = controls;
+        ProbeState::AddControls(Window, one);
         // The pictures the window shows, by their labels' object names: the
         // size of each in device pixels, which tells one rendering from
         // another blown up.

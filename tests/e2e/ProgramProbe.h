@@ -25,7 +25,8 @@
 // The state: both fields' texts, the active window and the focus, every error
 // box and About window shown so far, every key and button that reached the
 // program, and each visible window with its frame, its screen and the
-// centres of its named controls (tests/e2e/DesktopSession.h reads it).
+// centres and rectangles of its named controls (tests/e2e/DesktopSession.h
+// reads it). What both probes report alike is in ProbeState.h.
 
 // Installs the probe into the running program; once, before the message loop.
 void InstallProgramProbe();

@@ -26,18 +26,14 @@
 
 #include "Classes.h"
 #include "Forms.h"
-#include "QtStrings.h"
+#include "ProbeState.h"
 #include "UAbout.h"
-#include "Unit1.h"
-#include "zelEdit.h"
 
-#include <QAbstractButton>
 #include <QAbstractNativeEventFilter>
 #include <QApplication>
 #include <QEvent>
 #include <QHash>
 #include <QJsonArray>
-#include <QJsonDocument>
 #include <QJsonObject>
 #include <QKeyEvent>
 #include <QMessageBox>
@@ -56,31 +52,9 @@
 
 namespace {
 
-QString WindowName(const QWidget *Window)
-{
-    if (!Window)
-        return QStringLiteral("none");
-    if (qobject_cast<const QMessageBox *>(Window))
-        return QStringLiteral("the error box");
-    if (qobject_cast<const TFormAbout *>(Window))
-        return QStringLiteral("the About window");
-    if (qobject_cast<const TForm1 *>(Window))
-        return QStringLiteral("the converter");
-    return QString::fromLatin1(Window->metaObject()->className());
-}
-
-QString WidgetName(const QWidget *Widget)
-{
-    if (!Widget)
-        return QStringLiteral("none");
-    return Widget->objectName().isEmpty() ? QString::fromLatin1(Widget->metaObject()->className())
-                                          : Widget->objectName();
-}
-
-QJsonArray Rect(const QRect &R)
-{
-    return {R.x(), R.y(), R.width(), R.height()};
-}
+using ProbeState::Answer;
+using ProbeState::Rect;
+using ProbeState::WindowName;
 
 QJsonArray Rect(const RECT &R)
 {
@@ -187,23 +161,9 @@ private:
         CloseClipboard();
     }
 
-    static void Answer(quint32 Token, const QJsonObject &State)
-    {
-        const QByteArray line = "probe " + QByteArray::number(Token) + ' '
-                                + QJsonDocument(State).toJson(QJsonDocument::Compact) + '\n';
-        std::fwrite(line.constData(), 1, size_t(line.size()), stdout);
-        std::fflush(stdout);
-    }
-
     QJsonObject State() const
     {
-        QJsonObject state;
-        if (Form1) {
-            state[QStringLiteral("celsius")] = ToQString(Form1->Edit1->Text());
-            state[QStringLiteral("fahrenheit")] = ToQString(Form1->Edit2->Text());
-        }
-        state[QStringLiteral("active")] = WindowName(QApplication::activeWindow());
-        state[QStringLiteral("focus")] = WidgetName(QApplication::focusWidget());
+        QJsonObject state = ProbeState::FieldsAndFocus();
         state[QStringLiteral("boxes")] = QJsonArray::fromStringList(FBoxes);
         state[QStringLiteral("aboutShown")] = FAboutShown;
         state[QStringLiteral("buttonReleases")] = FButtonReleases;
@@ -240,21 +200,7 @@ private:
         one[QStringLiteral("client")] = Rect(Window->geometry());
         if (const QScreen *screen = Window->screen())
             one[QStringLiteral("screen")] = Rect(screen->availableGeometry());
-        QJsonObject controls;
-        QJsonObject rects;
-        for (const QWidget *child : Window->findChildren<QWidget *>()) {
-            QString name = child->objectName();
-            if (const auto *button = qobject_cast<const QAbstractButton *>(child);
-                button && (name.isEmpty() || name.startsWith(u"qt_")))
-                name = button->text();
-            if (name.isEmpty() || name.startsWith(u"qt_") || !child->isVisible())
-                continue;
-            const QPoint centre = child->mapToGlobal(child->rect().center());
-            controls[name] = QJsonArray{centre.x(), centre.y()};
-            rects[name] = Rect(QRect(child->mapToGlobal(QPoint()), child->size()));
-        }
-        one[QStringLiteral("controls")] = controls;
-        one[QStringLiteral("rects")] = rects;
+        ProbeState::AddControls(Window, one);
         if (const QJsonArray close = CloseBox(handle, frame); !close.isEmpty())
             one[QStringLiteral("closeBox")] = close;
         return one;
