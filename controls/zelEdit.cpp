@@ -18,6 +18,8 @@
 #include <QScopedValueRollback>
 #include <QValidator>
 
+#include <limits>
+
 #include <algorithm>
 #include <cmath>
 #include <utility>
@@ -200,6 +202,10 @@ TzelEdit::TzelEdit(QWidget *parent)
     // The limit is checked on the whole text an edit leaves, where QLineEdit
     // would cut a paste to what fits and convert a value ten times too small.
     setValidator(new TLimit(*this));
+    // QLineEdit's own limit starts at 32767 and cuts a longer paste before
+    // the validator refuses it, each telling of its refusal: one paste beeped
+    // twice. This limit alone refuses; a limit set on the base still holds.
+    QLineEdit::setMaxLength(std::numeric_limits<int>::max());
     connect(this, &QLineEdit::textChanged, this, [this] {
         if (!isUndoAvailable())
             FWritten = text();

@@ -58,7 +58,7 @@ public:
     // edit that would leave the text longer is refused whole: a typed
     // character silently, a paste or a drop with RefuseEdit. Only deleting
     // shortens a longer text that was written whole. The base edit's own
-    // maxLength is left to whoever sets it.
+    // maxLength starts unlimited and is left to whoever sets it.
     int MaxLength() const { return FMaxLength; }
     void SetMaxLength(int Value) { FMaxLength = std::max(Value, 0); }
 

@@ -109,6 +109,12 @@ void TestZelEditLimit::refusedPastesBeepTypingDoesNot()
     Click(window, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text(), QStringLiteral("12345"));
     QCOMPARE(edit->Beeps, 1);
+    // Beyond QLineEdit's own 32767 characters: still one refusal, one beep.
+    edit->selectAll();
+    QApplication::clipboard()->setText(QString(40000, u'7'));
+    Click(window, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(edit->text(), QStringLiteral("12345"));
+    QCOMPARE(edit->Beeps, 2);
 
     QMimeData data;
     data.setText(QStringLiteral("9"));
@@ -118,14 +124,14 @@ void TestZelEditLimit::refusedPastesBeepTypingDoesNot()
     QApplication::sendEvent(edit, &drop);
     QVERIFY(drop.isAccepted());
     QCOMPARE(edit->text(), QStringLiteral("12345"));
-    QCOMPARE(edit->Beeps, 2);
+    QCOMPARE(edit->Beeps, 3);
 
     // What fits goes in whole, without a sound.
     Click(window, Qt::Key_Backspace);
     QApplication::clipboard()->setText(QStringLiteral("9"));
     Click(window, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(edit->text(), QStringLiteral("12349"));
-    QCOMPARE(edit->Beeps, 2);
+    QCOMPARE(edit->Beeps, 3);
 }
 
 void TestZelEditLimit::pasteAfterShorteningALongWrittenTextKeepsTheLimit_data()
